@@ -1,0 +1,35 @@
+// The failure every command returns to the page: {"name": ..., "message": ...}.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "json.hpp"
+
+namespace quillora {
+
+// An error of the window shell, in practice "the configuration directory cannot be resolved".
+struct ShellError {
+  std::string display;  // what the page shows
+  std::string debug;    // what diagnostics print
+};
+
+class CommandError {
+ public:
+  enum class Variant { Generic, Shell };
+
+  static CommandError generic(std::string message) { return {Variant::Generic, std::move(message)}; }
+  static CommandError shell(const ShellError& error) { return {Variant::Shell, error.display}; }
+
+  Variant variant() const { return variant_; }
+  const std::string& message() const { return message_; }
+  // Exactly two keys, "name" first.
+  Json to_json() const;
+
+ private:
+  CommandError(Variant variant, std::string message) : variant_(variant), message_(std::move(message)) {}
+  Variant variant_;
+  std::string message_;
+};
+
+}  // namespace quillora

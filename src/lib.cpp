@@ -1,0 +1,25 @@
+#include "lib.hpp"
+
+#include <cstdlib>
+
+#include "audio.hpp"
+#include "commands/state.hpp"
+#include "platform/backends.hpp"
+#include "platform/gtk/shell.hpp"
+#include "startup.hpp"
+
+namespace quillora {
+
+void run() {
+  Backends backends = system_backends();
+  // The audio thread starts before anything else exists.
+  AudioPlayer player = create_audio_player(backends.open_audio_output);
+  Dispatcher dispatcher = make_application_dispatcher();
+  AppDescription description = build_description();
+  int status = run_gtk_application(description, dispatcher, [&](AppHandle& app) {
+    run_setup_hook(app, std::move(player), backends);
+  });
+  std::exit(status);
+}
+
+}  // namespace quillora

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace quillora {
+
+// Builds and runs the desktop application; returns only by ending the process.
+[[noreturn]] void run();
+
+}  // namespace quillora

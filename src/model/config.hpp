@@ -1,0 +1,58 @@
+// The user's settings: the library directory and the speech voice.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "guarded.hpp"
+#include "json.hpp"
+#include "preclude.hpp"
+
+namespace quillora {
+
+class Config {
+ public:
+  virtual ~Config() = default;
+  virtual const std::string& library_root_path() const = 0;
+  virtual std::optional<std::string> voice_id() const = 0;
+  virtual Result<> write_to_file(const std::filesystem::path& path) const = 0;
+  virtual std::unique_ptr<Config> clone() const = 0;
+  virtual Json to_json() const = 0;
+};
+
+class ConfigImpl final : public Config {
+ public:
+  ConfigImpl() = default;
+  ConfigImpl(std::string library_root_path, std::optional<std::string> voice_id)
+      : library_root_path_(std::move(library_root_path)), voice_id_(std::move(voice_id)) {}
+
+  static Result<ConfigImpl> read_from_file(const std::filesystem::path& path);
+  static ConfigImpl default_config();
+  static ConfigImpl read_from_file_or_default(const std::filesystem::path& path);
+  // The wire and file shape: {"library_root_path": string, "voice_id": string or null}.
+  static std::expected<ConfigImpl, std::string> from_json(const Json& value);
+
+  const std::string& library_root_path() const override { return library_root_path_; }
+  std::optional<std::string> voice_id() const override { return voice_id_; }
+  Result<> write_to_file(const std::filesystem::path& path) const override;
+  std::unique_ptr<Config> clone() const override { return std::make_unique<ConfigImpl>(*this); }
+  Json to_json() const override;
+  // The file's exact text: four lines, no final line break.
+  std::string to_pretty_text() const;
+
+  bool operator==(const ConfigImpl&) const = default;
+
+ private:
+  std::string library_root_path_;
+  std::optional<std::string> voice_id_;
+};
+
+// The current settings, shared by the commands.
+struct CommandEnvConfig {
+  explicit CommandEnvConfig(std::unique_ptr<Config> initial) : config(std::move(initial)) {}
+  Guarded<std::unique_ptr<Config>> config;
+};
+
+}  // namespace quillora

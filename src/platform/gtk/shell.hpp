@@ -1,0 +1,19 @@
+// The desktop window shell over GTK 3 and WebKitGTK. No GTK type crosses this header.
+#pragma once
+
+#include <functional>
+
+#include "app_handle.hpp"
+#include "commands/state.hpp"
+#include "startup.hpp"
+
+namespace quillora {
+
+// Builds the application (menu bar, URL scheme, bridge), opens the window
+// "main" when the loop is ready, runs the hook on the event-loop thread, then
+// delivers page calls to the dispatcher until the window closes or Quit.
+// Returns the exit status.
+int run_gtk_application(const AppDescription& description, const Dispatcher& dispatcher,
+                         std::function<void(AppHandle&)> setup_hook);
+
+}  // namespace quillora
