@@ -1,4 +1,4 @@
-// The host's real audio output and speech synthesiser.
+// The hosts' audio outputs and speech synthesisers.
 #pragma once
 
 #include "startup.hpp"
@@ -7,5 +7,10 @@ namespace quillora {
 
 // The default output device and the desktop speech service.
 Backends system_backends();
+// An output that makes no sound but consumes clips at real-time speed.
+AudioOutputFactory null_audio_output();
+// A deterministic synthesiser that makes no sound and writes one
+// "fake speech: voice <id or default>: <text>" line per utterance to standard error.
+SynthesiserFactory fake_synthesiser();
 
 }  // namespace quillora
