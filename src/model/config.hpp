@@ -42,7 +42,9 @@ class ConfigImpl final : public Config {
   // The file's exact text: four lines, no final line break.
   std::string to_pretty_text() const;
 
-  bool operator==(const ConfigImpl&) const = default;
+  bool operator==(const ConfigImpl& other) const {
+    return library_root_path_ == other.library_root_path_ && voice_id_ == other.voice_id_;
+  }
 
  private:
   std::string library_root_path_;
