@@ -19,7 +19,7 @@ if cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=
   && cmake --build "$BUILD" >"$LOGS/build.log" 2>&1; then
   echo "== native tests"
   export ASAN_OPTIONS=detect_leaks=0
-  (cd "$BUILD" && ctest --output-on-failure -j2 --timeout 300) 2>&1 | tee "$LOGS/ctest.log" | grep -vE "^ +[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed" || true
+  (cd "$BUILD" && ctest --output-on-failure -j2 --timeout 300) 2>&1 | tee "$LOGS/ctest.log" | grep -vE "^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)" || true
   total=$(grep -Eo "tests failed out of [0-9]+" "$LOGS/ctest.log" | grep -Eo "[0-9]+$" || echo 0)
   failed=$(grep -Eo "[0-9]+ tests failed" "$LOGS/ctest.log" | grep -Eo "^[0-9]+" || echo 0)
   if [ "${total:-0}" -eq 0 ]; then step_failed "ctest (no result)"; else record $((total - failed)) "$failed"; fi
