@@ -1,1 +1,19 @@
-import { defineConfig } from "vite"; export default defineConfig({});
+/// <reference types="vitest/config" />
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+
+export default defineConfig({
+  plugins: [react()],
+  build: {
+    // The files are embedded into the executables and served from
+    // quillora://localhost/ or the devhost; both resolve absolute paths.
+    assetsDir: "assets",
+    chunkSizeWarningLimit: 1024,
+  },
+  test: {
+    environment: "jsdom",
+    setupFiles: ["./src/test/setup.ts"],
+    include: ["src/**/*.test.{ts,tsx}"],
+    restoreMocks: true,
+  },
+});

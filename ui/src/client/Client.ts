@@ -1,0 +1,56 @@
+import type {
+  DateRangeArgs,
+  DiagnoseResponse,
+  Empty,
+  FileDateRangeArgs,
+  FilePathArgs,
+  InsertStudyLogRequest,
+  ListVoicesResponse,
+  LoadConfigResponse,
+  LoadLibraryFilesResponse,
+  PlayRequest,
+  SaveConfigRequest,
+  SearchInDictionaryRequest,
+  SpeakRequest,
+  StudyLogDailySummary,
+  StudyLogFileSummary,
+  StudyLogSentenceSummary,
+  TotalStudyLogSummary,
+} from "./types";
+
+// One method per backend operation. Arguments and results carry camelCase
+// keys; the client converts them for the bridge.
+export interface Client {
+  diagnose(args: Empty): Promise<DiagnoseResponse>;
+  loadConfig(args: Empty): Promise<LoadConfigResponse>;
+  saveConfig(args: SaveConfigRequest): Promise<unknown>;
+  loadLibraryFiles(args: Empty): Promise<LoadLibraryFilesResponse>;
+  listVoices(args: Empty): Promise<ListVoicesResponse>;
+  speak(args: SpeakRequest): Promise<unknown>;
+  play(args: PlayRequest): Promise<unknown>;
+  insertStudyLog(args: InsertStudyLogRequest): Promise<unknown>;
+  searchInDictionary(args: SearchInDictionaryRequest): Promise<unknown>;
+  revealLibraryDirectory(args: Empty): Promise<unknown>;
+  returnError(args: Empty): Promise<unknown>;
+  toggleDevtools(): Promise<unknown>;
+  fetchStudyLogSentenceSummaries(args: FilePathArgs): Promise<StudyLogSentenceSummary[]>;
+  fetchStudyLogFileSummary(args: FilePathArgs): Promise<StudyLogFileSummary[]>;
+  fetchStudyLogFileSummaryDailyStack(args: FileDateRangeArgs): Promise<StudyLogDailySummary[]>;
+  fetchStudyLogDailySummaries(args: DateRangeArgs): Promise<StudyLogDailySummary[]>;
+  fetchTotalStudyLogSummary(args: Empty): Promise<TotalStudyLogSummary[]>;
+}
+
+export type QueryName =
+  | "fetch_study_log_sentence_summaries"
+  | "fetch_study_log_file_summary"
+  | "fetch_study_log_file_summary_daily_stack"
+  | "fetch_study_log_daily_summaries"
+  | "fetch_total_study_log_summary";
+
+export const queryNames: readonly QueryName[] = [
+  "fetch_study_log_sentence_summaries",
+  "fetch_study_log_file_summary",
+  "fetch_study_log_file_summary_daily_stack",
+  "fetch_study_log_daily_summaries",
+  "fetch_total_study_log_summary",
+];

@@ -1,0 +1,58 @@
+import type { Invoke } from "./bridge";
+import { toCamelKeys, toSnakeKeys } from "./keys";
+import type { QueryName } from "./Client";
+import { renderQuery } from "./renderQuery";
+
+export type Method<A, R> = (args: A) => Promise<R>;
+
+// Calls one command through the bridge with the request under "req", logging
+// the call, the converted result or the failure. A failure is passed on as
+// the very value the bridge rejected with.
+export function commandMethod<A extends object, R>(command: string, invoke: Invoke): Method<A, R> {
+  return (args) => {
+    console.log(command, args);
+    return callSafely(invoke, command, { req: toSnakeKeys.conv(args) }).then(
+      (result) => {
+        const converted = toCamelKeys.conv(result) as R;
+        console.log(`${command} response`, converted);
+        return converted;
+      },
+      (failure: unknown) => {
+        console.error(`${command} error`, failure);
+        throw failure;
+      },
+    );
+  };
+}
+
+// Runs one statistics query: renders its template with the arguments as SQL
+// string literals and sends the text to fetch_rows_by_query.
+export function queryMethod<A extends object, R>(
+  query: QueryName,
+  invoke: Invoke,
+  templates: Partial<Record<QueryName, string>>,
+): Method<A, R> {
+  const fetchRowsByQuery = commandMethod<{ sql: string }, R>("fetch_rows_by_query", invoke);
+  return (args) => {
+    const template = templates[query];
+    let sql: string;
+    try {
+      if (template === undefined) throw new Error(`no template for query ${query}`);
+      sql = renderQuery(template, args as Record<string, unknown>);
+    } catch (error) {
+      console.error(`${query} error`, error);
+      return Promise.reject(error);
+    }
+    console.log(query, sql, args);
+    return fetchRowsByQuery({ sql });
+  };
+}
+
+// A bridge that throws instead of returning a promise still yields a rejection.
+function callSafely(invoke: Invoke, command: string, args: object): Promise<unknown> {
+  try {
+    return Promise.resolve(invoke(command, args));
+  } catch (error) {
+    return Promise.reject(error);
+  }
+}

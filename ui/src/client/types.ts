@@ -1,0 +1,144 @@
+// The records the screens read and send, with the interface's camelCase keys.
+
+export type Empty = Record<string, never>;
+
+export interface TtsFeature {
+  getVoice: boolean;
+  isSpeaking: boolean;
+  pitch: boolean;
+  rate: boolean;
+  stop: boolean;
+  utteranceCallbacks: boolean;
+  voice: boolean;
+  volume: boolean;
+}
+
+export interface Voice {
+  id: string;
+  name: string;
+  language: string;
+  gender: string;
+}
+
+export interface DiagnoseResponse {
+  version: string;
+  ttsFeature: TtsFeature;
+  ttsVoices: Voice[];
+}
+
+export interface Config {
+  libraryRootPath: string;
+  voiceId?: string | null;
+}
+
+export interface LoadConfigResponse {
+  config: Config;
+}
+
+export interface SaveConfigRequest {
+  config: Config;
+}
+
+export interface SentenceInfo {
+  id?: string | null;
+  text: string;
+  translation: string;
+  audioPath?: string | null;
+}
+
+export interface Library {
+  title: string;
+  description: string;
+  sentenceInfos: SentenceInfo[];
+}
+
+export interface LibraryWithMeta {
+  path: string;
+  relativePath: string;
+  filetype: "file" | "zip";
+  library: Library;
+}
+
+export interface WarningWithPath {
+  path: string;
+  message: string;
+}
+
+export interface LoadLibraryFilesResponse {
+  libraryWithMetas: LibraryWithMeta[];
+  warnings: WarningWithPath[];
+}
+
+export interface ListVoicesResponse {
+  voices: Voice[];
+}
+
+export interface SpeakRequest {
+  text: string;
+}
+
+export interface PlayRequest {
+  libraryPath: string;
+  sentenceId: string;
+}
+
+export interface InsertStudyLogRequest {
+  filePath: string;
+  sentenceId: string;
+  audioCount: number;
+  hintCount: number;
+  durationMs: number;
+  createdAt: number;
+}
+
+export interface SearchInDictionaryRequest {
+  text: string;
+}
+
+export interface FilePathArgs {
+  filePath: string;
+}
+
+export interface DateRangeArgs {
+  fromDate: string;
+  toDate: string;
+}
+
+export type FileDateRangeArgs = FilePathArgs & DateRangeArgs;
+
+export interface StudyLogSentenceSummary {
+  sentenceId: string;
+  isCompleted: number;
+  isStudying: number;
+  createdAt: number;
+}
+
+export interface StudyLogFileSummary {
+  completedSentenceCount: number;
+  studyingSentenceCount: number;
+}
+
+export interface StudyLogDailySummary {
+  date: string;
+  sentenceCount: number;
+  completedSentenceCount: number;
+  studyingSentenceCount: number;
+  hintCount: number;
+  audioCount: number;
+  durationMs: number;
+}
+
+export interface TotalStudyLogSummary {
+  sentenceCount: number;
+  hintCount: number;
+  audioCount: number;
+  durationMs: number;
+  days: number;
+}
+
+// The value a rejected call carries: the backend's {name, message} record, or
+// a plain string from the bridge itself.
+export interface BackendError {
+  name: string;
+  message: string;
+}

@@ -1,0 +1,70 @@
+import type { Invoke } from "../client/bridge";
+import type { Client } from "../client/Client";
+
+// Calls that a test did not announce. The suite's afterEach fails the test
+// when any were made, so a screen calling the backend unexpectedly is caught
+// even when it swallows the rejection.
+export const unexpectedCalls: string[] = [];
+
+export type CommandHandler = (args: Record<string, unknown>) => unknown;
+
+export interface FakeBridge {
+  invoke: Invoke;
+  calls: { command: string; args: Record<string, unknown> }[];
+}
+
+// A bridge that answers the commands it was told about: a handler's value
+// resolves the call, a thrown value rejects it as it stands.
+export function fakeBridge(handlers: Record<string, CommandHandler>): FakeBridge {
+  const calls: FakeBridge["calls"] = [];
+  const invoke: Invoke = (command, args) => {
+    const record = args as Record<string, unknown>;
+    calls.push({ command, args: record });
+    const handler = handlers[command];
+    if (!handler) {
+      unexpectedCalls.push(`bridge: ${command} ${JSON.stringify(args)}`);
+      return Promise.reject(`Command ${command} not found`);
+    }
+    try {
+      return Promise.resolve(handler(record));
+    } catch (failure) {
+      return Promise.reject(failure);
+    }
+  };
+  return { invoke, calls };
+}
+
+const clientMethods: readonly (keyof Client)[] = [
+  "diagnose",
+  "loadConfig",
+  "saveConfig",
+  "loadLibraryFiles",
+  "listVoices",
+  "speak",
+  "play",
+  "insertStudyLog",
+  "searchInDictionary",
+  "revealLibraryDirectory",
+  "returnError",
+  "toggleDevtools",
+  "fetchStudyLogSentenceSummaries",
+  "fetchStudyLogFileSummary",
+  "fetchStudyLogFileSummaryDailyStack",
+  "fetchStudyLogDailySummaries",
+  "fetchTotalStudyLogSummary",
+];
+
+// A client with the given methods; any other method records an unexpected
+// call and rejects.
+export function fakeClient(methods: Partial<Client> = {}): Client {
+  const client: Record<string, unknown> = {};
+  for (const name of clientMethods) {
+    client[name] =
+      methods[name] ??
+      ((args: unknown) => {
+        unexpectedCalls.push(`client: ${name} ${JSON.stringify(args)}`);
+        return Promise.reject(new Error(`unexpected call of ${name}`));
+      });
+  }
+  return client as unknown as Client;
+}
