@@ -9,7 +9,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config python3 clang libclang-rt-14-dev
   # native libraries
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli nlohmann-json3-dev libyaml-cpp-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli nlohmann-json3-dev libyaml-cpp-dev libyaml-dev
   libsqlite3-dev sqlite3 libssl-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
   libsndfile1-dev libsdl2-dev libspeechd-dev libtbb-dev
   # desktop services the application uses
