@@ -44,7 +44,8 @@ std::vector<ReadCase> read_cases() {
        kOneSentenceJson + R"({"id":null,"text":"a","translation":"b","audio_path":null},)"
                           R"({"id":null,"text":"a","translation":"b","audio_path":null},)"
                           R"({"id":null,"text":"a","translation":"b","audio_path":null}]})"},
-      {"QuotedOptionalsArePresent", one_sentence("  - id: \"null\"\n    text: a\n    translation: b\n    audio_path: ''\n"),
+      {"QuotedOptionalsArePresent",
+       one_sentence("  - id: \"null\"\n    text: a\n    translation: b\n    audio_path: ''\n"),
        kOneSentenceJson + R"({"id":"null","text":"a","translation":"b","audio_path":""}]})"},
       {"QuotedTildeIsPresent", one_sentence("  - id: '~'\n    text: a\n    translation: b\n"),
        kOneSentenceJson + R"({"id":"~","text":"a","translation":"b","audio_path":null}]})"},
@@ -148,7 +149,8 @@ TEST_F(LibraryFiles, TextThatIsNotUtf8IsAnIoError) {
     ASSERT_TRUE(write_whole_file(dir_ / "bad.quillora.yaml", content));
     auto library = read_library_file(dir_ / "bad.quillora.yaml");
     ASSERT_FALSE(library);
-    EXPECT_EQ(library.error().debug(), "Io(Custom { kind: InvalidData, error: \"stream did not contain valid UTF-8\" })");
+    EXPECT_EQ(library.error().debug(),
+              "Io(Custom { kind: InvalidData, error: \"stream did not contain valid UTF-8\" })");
   }
 }
 
@@ -168,7 +170,8 @@ TEST_F(LibraryFiles, SampleIsWrittenAsTheWriterRendersIt) {
     EXPECT_FALSE(library->sentence_infos[i].audio_path);
   }
   EXPECT_EQ(library->sentence_infos[0].text, "Thank you for downloading this app called Quillora.");
-  EXPECT_EQ(library->sentence_infos[4].translation, "このアプリケーションがあなたの英語力向上に役立つことを願っています。");
+  EXPECT_EQ(library->sentence_infos[4].translation,
+            "このアプリケーションがあなたの英語力向上に役立つことを願っています。");
   EXPECT_EQ(*library, *parse_library(sample_library_text()));
 }
 
@@ -188,8 +191,9 @@ TEST(LibraryWriting, ReadsBackEveryText) {
 
 TEST(LibraryJson, EveryKeyInDeclarationOrder) {
   Library library{"T", "", {{std::nullopt, "a", "b", ""}}};
-  EXPECT_EQ(library.to_json().dump(),
-            R"({"title":"T","description":"","sentence_infos":[{"id":null,"text":"a","translation":"b","audio_path":""}]})");
+  EXPECT_EQ(
+      library.to_json().dump(),
+      R"({"title":"T","description":"","sentence_infos":[{"id":null,"text":"a","translation":"b","audio_path":""}]})");
 }
 
 }  // namespace

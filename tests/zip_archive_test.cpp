@@ -18,8 +18,8 @@ std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
 
 Library fixture_library() {
   Library library{"Fixture library", "Two sentences", {}};
-  library.sentence_infos.push_back({"s001", "The clip of this sentence is in the archive.",
-                                    "この文の音声はアーカイブにあります。", std::nullopt});
+  library.sentence_infos.push_back(
+      {"s001", "The clip of this sentence is in the archive.", "この文の音声はアーカイブにあります。", std::nullopt});
   library.sentence_infos.push_back({"s002", "This one has no clip.", "この文には音声がありません。", ""});
   return library;
 }
@@ -108,8 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"nested.quillora.zip", "library", "Zip(FileNotFound)"},
         Failure{"capital.quillora.zip", "library", "Zip(FileNotFound)"},
         Failure{"no-document.quillora.zip", "library", "Zip(FileNotFound)"},
-        Failure{"encrypted.quillora.zip", "library",
-                "Zip(UnsupportedArchive(\"Password required to decrypt file\"))"},
+        Failure{"encrypted.quillora.zip", "library", "Zip(UnsupportedArchive(\"Password required to decrypt file\"))"},
         Failure{"ppmd.quillora.zip", "library", "Zip(UnsupportedArchive(\"Compression method not supported\"))"},
         Failure{"huge-size.quillora.zip", "library", "Zip(UnsupportedArchive(\"Entry is larger than 1 GiB\"))"},
         Failure{"crc.quillora.zip", "library", "Io(Custom { kind: InvalidData, error: \"Invalid checksum\" })"},

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "model/library.hpp"
@@ -91,8 +91,8 @@ Error parser_error(const yaml_parser_t& p) {
   std::string message = p.problem ? p.problem : "unknown YAML error";
   if (p.problem && p.context) {
     Position at = position_of(p.context_mark);
-    message += ", " + std::string(p.context) + " at line " + std::to_string(at.line) + " column " +
-               std::to_string(at.column);
+    message +=
+        ", " + std::string(p.context) + " at line " + std::to_string(at.line) + " column " + std::to_string(at.column);
   }
   return yaml_error("", message, position_of(p.problem_mark));
 }
@@ -163,7 +163,8 @@ Result<std::vector<Event>> load_events(std::string_view text) {
         events.push_back(std::move(ev));
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -203,13 +204,17 @@ bool is_float_spelling(std::string_view v) {
 // How a value is named in an "invalid type" message.
 std::string describe(const Event& e) {
   switch (e.kind) {
-    case Event::Kind::SequenceStart: return "sequence";
-    case Event::Kind::MappingStart: return "map";
-    default: break;
+    case Event::Kind::SequenceStart:
+      return "sequence";
+    case Event::Kind::MappingStart:
+      return "map";
+    default:
+      break;
   }
   if (e.plain && !e.tagged) {
     if (is_null_spelling(e.value)) return "unit value";
-    if (is_bool_spelling(e.value)) return "boolean `" + std::string(e.value[0] == 't' || e.value[0] == 'T' ? "true" : "false") + "`";
+    if (is_bool_spelling(e.value))
+      return "boolean `" + std::string(e.value[0] == 't' || e.value[0] == 'T' ? "true" : "false") + "`";
     if (is_integer_spelling(e.value)) return "integer `" + e.value + "`";
     if (is_float_spelling(e.value)) return "floating point `" + e.value + "`";
   }
@@ -225,23 +230,24 @@ class DocumentReader {
   Result<Library> library() {
     Library library;
     bool has_title = false, has_description = false, has_sentences = false;
-    auto fields = walk_struct(0, "", "struct Library", [&](std::string_view key, std::size_t value,
-                                                          const std::string& path) -> Result<bool> {
-      if (key == "title") return assign(value, path, "title", has_title, library.title);
-      if (key == "description") return assign(value, path, "description", has_description, library.description);
-      if (key == "sentence_infos") {
-        if (has_sentences) return std::unexpected(duplicate(path, key, value));
-        has_sentences = true;
-        auto infos = sentence_infos(value, join(path, key));
-        if (!infos) return std::unexpected(infos.error());
-        library.sentence_infos = std::move(*infos);
-        return true;
-      }
-      return false;
-    });
+    auto fields = walk_struct(0, "", "struct Library",
+                              [&](std::string_view key, std::size_t value, const std::string& path) -> Result<bool> {
+                                if (key == "title") return assign(value, path, "title", has_title, library.title);
+                                if (key == "description")
+                                  return assign(value, path, "description", has_description, library.description);
+                                if (key == "sentence_infos") {
+                                  if (has_sentences) return std::unexpected(duplicate(path, key, value));
+                                  has_sentences = true;
+                                  auto infos = sentence_infos(value, join(path, key));
+                                  if (!infos) return std::unexpected(infos.error());
+                                  library.sentence_infos = std::move(*infos);
+                                  return true;
+                                }
+                                return false;
+                              });
     if (!fields) return std::unexpected(fields.error());
-    if (auto missing = first_missing({{"title", has_title}, {"description", has_description},
-                                      {"sentence_infos", has_sentences}})) {
+    if (auto missing = first_missing(
+            {{"title", has_title}, {"description", has_description}, {"sentence_infos", has_sentences}})) {
       return std::unexpected(yaml_error("", "missing field `" + std::string(*missing) + "`", *fields));
     }
     return library;
@@ -334,8 +340,7 @@ class DocumentReader {
     return std::optional<std::string>(std::move(*value));
   }
 
-  Result<bool> assign(std::size_t value, const std::string& path, std::string_view key, bool& seen,
-                      std::string& out) {
+  Result<bool> assign(std::size_t value, const std::string& path, std::string_view key, bool& seen, std::string& out) {
     if (seen) return std::unexpected(duplicate(path, key, value));
     seen = true;
     auto v = text(value, join(path, key));
@@ -376,7 +381,8 @@ class DocumentReader {
                               [&](std::string_view key, std::size_t value, const std::string& p) -> Result<bool> {
                                 if (key == "id") return assign_optional(value, p, key, has_id, info.id);
                                 if (key == "text") return assign(value, p, key, has_text, info.text);
-                                if (key == "translation") return assign(value, p, key, has_translation, info.translation);
+                                if (key == "translation")
+                                  return assign(value, p, key, has_translation, info.translation);
                                 if (key == "audio_path") {
                                   return assign_optional(value, p, key, has_audio_path, info.audio_path);
                                 }
@@ -418,10 +424,9 @@ int append_output(void* data, unsigned char* buffer, std::size_t size) {
 
 // Texts that a YAML reader could take for something other than a string are quoted.
 bool needs_quotes(std::string_view v) {
-  return is_null_spelling(v) || is_bool_spelling(v) || is_integer_spelling(v) || is_float_spelling(v) ||
-         v == "yes" || v == "no" || v == "Yes" || v == "No" || v == "YES" || v == "NO" || v == "on" ||
-         v == "off" || v == "On" || v == "Off" || v == "ON" || v == "OFF" || v == "y" || v == "n" || v == "Y" ||
-         v == "N";
+  return is_null_spelling(v) || is_bool_spelling(v) || is_integer_spelling(v) || is_float_spelling(v) || v == "yes" ||
+         v == "no" || v == "Yes" || v == "No" || v == "YES" || v == "NO" || v == "on" || v == "off" || v == "On" ||
+         v == "Off" || v == "ON" || v == "OFF" || v == "y" || v == "n" || v == "Y" || v == "N";
 }
 
 class YamlWriter {

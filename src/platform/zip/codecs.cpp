@@ -38,8 +38,10 @@ bool is_supported_zip_method(std::uint16_t method) {
     case zip_method::kBzip2:
     case zip_method::kLzma:
     case zip_method::kZstd:
-    case zip_method::kXz: return true;
-    default: return false;
+    case zip_method::kXz:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -166,8 +168,8 @@ class LzmaDecoder {
 
 // Runs an initialised liblzma decoder. Without an end marker (allowed in
 // method 14) the stream simply stops once the declared size is reached.
-Result<std::vector<std::uint8_t>> run_lzma(lzma_stream& s, std::span<const std::uint8_t> input,
-                                           std::uint64_t expected, bool end_marker_optional) {
+Result<std::vector<std::uint8_t>> run_lzma(lzma_stream& s, std::span<const std::uint8_t> input, std::uint64_t expected,
+                                           bool end_marker_optional) {
   BoundedOutput out(expected + 1);
   s.next_in = input.data();
   s.avail_in = input.size();
@@ -189,11 +191,16 @@ Result<std::vector<std::uint8_t>> run_lzma(lzma_stream& s, std::span<const std::
     }
     switch (rc) {
       case LZMA_MEM_ERROR:
-      case LZMA_MEMLIMIT_ERROR: return std::unexpected(Error::io_custom("OutOfMemory", "LZMA dictionary too large"));
-      case LZMA_BUF_ERROR: return std::unexpected(corrupt_data("LZMA data ends unexpectedly"));
-      case LZMA_FORMAT_ERROR: return std::unexpected(corrupt_data("not an XZ stream"));
-      case LZMA_OPTIONS_ERROR: return std::unexpected(corrupt_data("unsupported LZMA options"));
-      default: return std::unexpected(corrupt_data("invalid LZMA data"));
+      case LZMA_MEMLIMIT_ERROR:
+        return std::unexpected(Error::io_custom("OutOfMemory", "LZMA dictionary too large"));
+      case LZMA_BUF_ERROR:
+        return std::unexpected(corrupt_data("LZMA data ends unexpectedly"));
+      case LZMA_FORMAT_ERROR:
+        return std::unexpected(corrupt_data("not an XZ stream"));
+      case LZMA_OPTIONS_ERROR:
+        return std::unexpected(corrupt_data("unsupported LZMA options"));
+      default:
+        return std::unexpected(corrupt_data("invalid LZMA data"));
     }
   }
   return finish(std::move(out), expected);
@@ -211,8 +218,8 @@ Result<std::vector<std::uint8_t>> decode_lzma(std::span<const std::uint8_t> inpu
   if (lzma_properties_decode(&filters[0], nullptr, input.data() + 4, props_size) != LZMA_OK) {
     return std::unexpected(corrupt_data("invalid LZMA properties"));
   }
-  std::unique_ptr<lzma_options_lzma, decltype(&std::free)> options(
-      static_cast<lzma_options_lzma*>(filters[0].options), &std::free);
+  std::unique_ptr<lzma_options_lzma, decltype(&std::free)> options(static_cast<lzma_options_lzma*>(filters[0].options),
+                                                                   &std::free);
   // The output never exceeds the declared size, so neither need the dictionary.
   std::uint64_t needed = std::max<std::uint64_t>(expected, LZMA_DICT_SIZE_MIN);
   if (options->dict_size > needed) options->dict_size = static_cast<std::uint32_t>(needed);
@@ -262,13 +269,20 @@ Result<std::vector<std::uint8_t>> decompress_zip_data(std::uint16_t method, std:
     case zip_method::kStored:
       if (input.size() != expected_size) return std::unexpected(corrupt_data("stored entry sizes differ"));
       return std::vector<std::uint8_t>(input.begin(), input.end());
-    case zip_method::kDeflate: return inflate_deflate(input, expected_size);
-    case zip_method::kDeflate64: return inflate64(input, expected_size);
-    case zip_method::kBzip2: return decode_bzip2(input, expected_size);
-    case zip_method::kLzma: return decode_lzma(input, expected_size);
-    case zip_method::kZstd: return decode_zstd(input, expected_size);
-    case zip_method::kXz: return decode_xz(input, expected_size);
-    default: return std::unexpected(zip_unsupported("Compression method not supported"));
+    case zip_method::kDeflate:
+      return inflate_deflate(input, expected_size);
+    case zip_method::kDeflate64:
+      return inflate64(input, expected_size);
+    case zip_method::kBzip2:
+      return decode_bzip2(input, expected_size);
+    case zip_method::kLzma:
+      return decode_lzma(input, expected_size);
+    case zip_method::kZstd:
+      return decode_zstd(input, expected_size);
+    case zip_method::kXz:
+      return decode_xz(input, expected_size);
+    default:
+      return std::unexpected(zip_unsupported("Compression method not supported"));
   }
 }
 
