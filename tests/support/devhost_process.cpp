@@ -127,23 +127,6 @@ int decode_wait_status(int status) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillora-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  // Tests may leave read-only directories behind; make them writable again to remove them.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ec);
-  }
-  std::filesystem::remove_all(path_, ec);
-}
-
 Json HttpReply::json() const { return Json::parse(body, nullptr, false); }
 
 std::string HttpReply::header(const std::string& lower_case_name) const {

@@ -22,21 +22,9 @@
 #include <vector>
 
 #include "json.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillora::testing {
-
-// A fresh directory removed with everything in it at the end of the scope.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct HttpReply {
   int status = 0;
