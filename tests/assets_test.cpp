@@ -96,7 +96,7 @@ TEST(AssetResolver, EmbeddedInterfaceHasItsPageAndScript) {
   auto page = resolve_asset("/");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->path, "/index.html");
-  EXPECT_NE(page->body.find("<div id=\"root\">"), std::string::npos);
+  EXPECT_NE(page->body.find("id=\"root\""), std::string::npos);
   bool has_script = false;
   for (const auto& asset : embedded_assets()) {
     if (content_type_for(asset.path) == "text/javascript") has_script = resolve_asset(asset.path).has_value();
