@@ -15,5 +15,8 @@ export default defineConfig({
     setupFiles: ["./src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
     restoreMocks: true,
+    // Dates are checked in a fixed zone that is not UTC, so that local and UTC
+    // calendar days can be told apart.
+    env: { TZ: "Asia/Tokyo" },
   },
 });

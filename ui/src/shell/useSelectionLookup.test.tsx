@@ -1,0 +1,58 @@
+import { fireEvent, render } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { useSelectionLookup } from "./useSelectionLookup";
+
+function Page({ onText }: { onText: (text: string) => void }) {
+  useSelectionLookup(onText);
+  return <p data-testid="text">The quick brown fox</p>;
+}
+
+function select(node: Node, start: number, end: number) {
+  const range = document.createRange();
+  range.setStart(node, start);
+  range.setEnd(node, end);
+  const selection = document.getSelection()!;
+  selection.removeAllRanges();
+  selection.addRange(range);
+}
+
+describe("useSelectionLookup", () => {
+  it.each([
+    [4, 9, "quick"],
+    [3, 10, " quick "],
+  ])("hands the selection %i..%i over as %j and clears it", (start, end, expected) => {
+    const onText = vi.fn();
+    const { getByTestId } = render(<Page onText={onText} />);
+    select(getByTestId("text").firstChild!, start, end);
+
+    fireEvent.mouseUp(document.body);
+
+    expect(onText).toHaveBeenCalledWith(expected);
+    expect(document.getSelection()!.rangeCount).toBe(0);
+  });
+
+  it("ignores an empty selection but still clears the ranges", () => {
+    const onText = vi.fn();
+    const { getByTestId } = render(<Page onText={onText} />);
+    select(getByTestId("text").firstChild!, 2, 2);
+
+    fireEvent.mouseUp(document.body);
+
+    expect(onText).not.toHaveBeenCalled();
+    expect(document.getSelection()!.rangeCount).toBe(0);
+  });
+
+  it("stops once the screen is gone", () => {
+    const onText = vi.fn();
+    const { getByTestId, unmount } = render(<Page onText={onText} />);
+    const node = getByTestId("text").firstChild!;
+    unmount();
+    document.body.appendChild(node);
+    select(node, 0, 3);
+
+    fireEvent.mouseUp(document.body);
+
+    expect(onText).not.toHaveBeenCalled();
+    node.remove();
+  });
+});
