@@ -1,0 +1,105 @@
+// The page's frame against the real native half: rail navigation, the version
+// badge, the start page's settings road and the error page.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, screenshot } from "../support/browser.mjs";
+import { startDevhost } from "../support/devhost.mjs";
+
+let devhost;
+let browser;
+
+before(async () => {
+  devhost = await startDevhost();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await devhost?.stop();
+});
+
+// Skips the test while the native half does not have the command yet.
+async function requireCommand(t, command, args = {}) {
+  const answer = await devhost.call(command, args);
+  if (answer.body === `Command ${command} not found`) {
+    t.skip(`the devhost answers "Command ${command} not found"`);
+    return null;
+  }
+  return answer;
+}
+
+async function openPage(path = "/") {
+  const page = await browser.newPage();
+  await page.goto(new URL(path, devhost.url).href);
+  return page;
+}
+
+const railItems = [
+  { title: "ライブラリ", path: "/local_library", icon: "LibraryBooksIcon" },
+  { title: "成績表", path: "/stats", icon: "ShowChartIcon" },
+  { title: "設定", path: "/config", icon: "SettingsIcon" },
+  { title: "Home", path: "/", icon: "HomeIcon" },
+];
+
+describe("frame", () => {
+  it("opens on the home screen, which shows the library directory from load_config", async () => {
+    const page = await openPage("/");
+    await page.getByRole("img", { name: "logo" }).waitFor();
+    await page.getByText(`${devhost.home}/quillora`).waitFor();
+    assert.equal(await page.getByTestId("HomeIcon").count(), 1);
+    await screenshot(page, "home");
+    await page.close();
+  });
+
+  it("moves between the routes with the rail, without reloading", async () => {
+    const page = await openPage("/");
+    await page.getByRole("img", { name: "logo" }).waitFor();
+    await page.evaluate(() => {
+      window.__sameDocument = true;
+    });
+    for (const item of railItems) {
+      await page.getByRole("link", { name: item.title }).click();
+      await page.waitForURL((url) => url.pathname === item.path);
+      await page.getByTestId(item.icon).waitFor();
+      assert.equal(await page.locator("nav [data-testid$='Icon']:not([data-testid*='Outlined'])").count(), 1);
+    }
+    assert.equal(await page.evaluate(() => window.__sameDocument), true);
+    await page.close();
+  });
+
+  it("serves deep links to the page and shows their screens", async () => {
+    const page = await openPage("/stats");
+    await page.getByRole("heading", { name: "成績表" }).waitFor();
+    await screenshot(page, "stats-placeholder");
+    await page.close();
+  });
+
+  it("shows the version from diagnose in the badge", async (t) => {
+    if (!(await requireCommand(t, "diagnose", { req: {} }))) return;
+    const page = await openPage("/local_library");
+    const badge = page.getByText("v0.38.0", { exact: true });
+    await badge.waitFor();
+    const box = await badge.boundingBox();
+    const viewport = page.viewportSize();
+    assert.ok(box.x + box.width > viewport.width - 2 && box.y + box.height > viewport.height - 2);
+    await page.close();
+  });
+
+  it("reaches the error page through /error_test and goes back to / with a reload", async (t) => {
+    if (!(await requireCommand(t, "return_error"))) return;
+    const page = await openPage("/error_test");
+    await page.getByText("エラーが発生しました").waitFor();
+    await page.getByRole("heading", { level: 2, name: /^エラー名: Generic$/ }).waitFor();
+    assert.equal(await page.locator("nav").count(), 0);
+    await screenshot(page, "error-page");
+
+    await page.evaluate(() => {
+      window.__sameDocument = true;
+    });
+    await page.getByRole("button", { name: "トップ画面に戻る" }).click();
+    await page.waitForURL((url) => url.pathname === "/");
+    await page.getByRole("img", { name: "logo" }).waitFor();
+    assert.equal(await page.evaluate(() => window.__sameDocument), undefined);
+    await page.close();
+  });
+});
