@@ -10,7 +10,6 @@ import ShowChartOutlinedIcon from "@mui/icons-material/ShowChartOutlined";
 import Divider from "@mui/material/Divider";
 import IconButton from "@mui/material/IconButton";
 import Stack from "@mui/material/Stack";
-import Tooltip from "@mui/material/Tooltip";
 import { Fragment } from "react";
 import { Link, useLocation } from "react-router";
 
@@ -73,11 +72,9 @@ export function NavigationRail() {
         return (
           <Fragment key={item.to}>
             {index === railItems.length - 1 && <Divider flexItem />}
-            <Tooltip title={item.title} placement="right">
-              <IconButton component={Link} to={item.to}>
-                <Icon />
-              </IconButton>
-            </Tooltip>
+            <IconButton component={Link} to={item.to} title={item.title} aria-label={item.title}>
+              <Icon />
+            </IconButton>
           </Fragment>
         );
       })}
