@@ -35,18 +35,25 @@ async function openPage(path = "/") {
 }
 
 const railItems = [
-  { title: "ライブラリ", path: "/local_library", icon: "LibraryBooksIcon" },
-  { title: "成績表", path: "/stats", icon: "ShowChartIcon" },
-  { title: "設定", path: "/config", icon: "SettingsIcon" },
-  { title: "Home", path: "/", icon: "HomeIcon" },
+  { title: "ライブラリ", path: "/local_library" },
+  { title: "成績表", path: "/stats" },
+  { title: "設定", path: "/config" },
+  { title: "Home", path: "/" },
 ];
+
+// The titles of the rail items whose icon is drawn filled.
+function filledItems(page) {
+  return page
+    .locator("nav a:has(svg[data-variant='filled'])")
+    .evaluateAll((links) => links.map((link) => link.getAttribute("title")));
+}
 
 describe("frame", () => {
   it("opens on the home screen, which shows the library directory from load_config", async () => {
     const page = await openPage("/");
     await page.getByRole("img", { name: "logo" }).waitFor();
     await page.getByText(`${devhost.home}/quillora`).waitFor();
-    assert.equal(await page.getByTestId("HomeIcon").count(), 1);
+    assert.deepEqual(await filledItems(page), ["Home"]);
     await screenshot(page, "home");
     await page.close();
   });
@@ -60,8 +67,8 @@ describe("frame", () => {
     for (const item of railItems) {
       await page.getByRole("link", { name: item.title }).click();
       await page.waitForURL((url) => url.pathname === item.path);
-      await page.getByTestId(item.icon).waitFor();
-      assert.equal(await page.locator("nav [data-testid$='Icon']:not([data-testid*='Outlined'])").count(), 1);
+      await page.locator(`nav a[title="${item.title}"][aria-current="page"]`).waitFor();
+      assert.deepEqual(await filledItems(page), [item.title]);
     }
     assert.equal(await page.evaluate(() => window.__sameDocument), true);
     await page.close();

@@ -68,12 +68,19 @@ export function NavigationRail() {
       }}
     >
       {railItems.map((item, index) => {
-        const Icon = item.activeOn.includes(pathname) ? item.filled : item.outlined;
+        const active = item.activeOn.includes(pathname);
+        const Icon = active ? item.filled : item.outlined;
         return (
           <Fragment key={item.to}>
             {index === railItems.length - 1 && <Divider flexItem />}
-            <IconButton component={Link} to={item.to} title={item.title} aria-label={item.title}>
-              <Icon />
+            <IconButton
+              component={Link}
+              to={item.to}
+              title={item.title}
+              aria-label={item.title}
+              aria-current={active ? "page" : undefined}
+            >
+              <Icon data-variant={active ? "filled" : "outlined"} />
             </IconButton>
           </Fragment>
         );
