@@ -109,6 +109,19 @@ TEST_F(DevhostBridge, BodyThatIsNotAJsonObjectIsRefusedBeforeDispatch) {
   }
 }
 
+TEST_F(DevhostBridge, DeeplyNestedBodiesAreAnsweredWithoutExhaustingTheStack) {
+  constexpr std::size_t depth = 2'000'000;
+  std::string arrays = std::string(depth, '[') + std::string(depth, ']');
+  EXPECT_EQ(host().post_raw("save_config", arrays, host().key()).status, 400);
+  std::string objects;
+  for (std::size_t i = 0; i < depth; ++i) objects += "{\"req\":";
+  objects += "1" + std::string(depth, '}');
+  HttpReply reply = host().post_raw("save_config", objects, host().key());
+  EXPECT_EQ(reply.status, 400);
+  EXPECT_EQ(reply.json(), Json("invalid args `req` for command `save_config`: missing field `config`"));
+  EXPECT_EQ(host().post("load_config", Json::object()).status, 200);
+}
+
 TEST_F(DevhostBridge, MissingOrWrongKeyIsForbiddenAndNothingRuns) {
   std::string save = valid_save_request().dump();
   std::string upper = host().key();
