@@ -1,4 +1,5 @@
-import { act, render, screen } from "@testing-library/react";
+import { act, screen } from "@testing-library/react";
+import { renderWithProviders } from "../test/render";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CountUpDuration, CountUpNumber } from "./CountUp";
 import { easeInOutExpo } from "./useCountUp";
@@ -26,7 +27,7 @@ describe("count-up pieces", () => {
   const advance = (ms: number) => act(() => vi.advanceTimersByTime(ms));
 
   it("counts from 0 and ends exactly at the target", () => {
-    render(<CountUpNumber caption="学習した回数" value={1234} />);
+    renderWithProviders(<CountUpNumber caption="学習した回数" value={1234} />);
     expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("0");
 
     advance(350);
@@ -41,19 +42,19 @@ describe("count-up pieces", () => {
   });
 
   it("shows a target of 0 at once without a timer", () => {
-    render(<CountUpNumber caption="学習した日数" value={0} />);
+    renderWithProviders(<CountUpNumber caption="学習した日数" value={0} />);
     expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("0");
     expect(vi.getTimerCount()).toBe(0);
   });
 
   it("honours transitionMs", () => {
-    render(<CountUpNumber caption="c" value={10} transitionMs={100} />);
+    renderWithProviders(<CountUpNumber caption="c" value={10} transitionMs={100} />);
     advance(101);
     expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("10");
   });
 
   it("counts a duration and shows it as mm:ss", () => {
-    render(<CountUpDuration caption="学習時間" valueMs={125_000} />);
+    renderWithProviders(<CountUpDuration caption="学習時間" valueMs={125_000} />);
     expect(screen.getByRole("heading", { level: 2 })).toHaveTextContent("00:00");
     advance(800);
     expect(screen.getByRole("heading", { level: 2 })).toHaveTextContent("02:05");

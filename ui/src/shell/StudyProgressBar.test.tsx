@@ -1,4 +1,4 @@
-import { render } from "@testing-library/react";
+import { renderWithProviders } from "../test/render";
 import { describe, expect, it } from "vitest";
 import { StudyProgressBar } from "./StudyProgressBar";
 
@@ -18,14 +18,16 @@ describe("StudyProgressBar", () => {
     [0, 0, 7, ["0%", "0%", "100%"]],
     [0, 0, 0, ["0%", "0%", "100%"]],
   ])("green %i, orange %i, gray %i draws %j", (green, orange, gray, expected) => {
-    const { container } = render(
+    const { container } = renderWithProviders(
       <StudyProgressBar greenCnt={green} orangeCnt={orange} grayCnt={gray} />,
     );
     expect(widths(container)).toEqual(expected);
   });
 
   it("draws the segments in order with their colours", () => {
-    const { container } = render(<StudyProgressBar greenCnt={1} orangeCnt={1} grayCnt={1} />);
+    const { container } = renderWithProviders(
+      <StudyProgressBar greenCnt={1} orangeCnt={1} grayCnt={1} />,
+    );
     const segments = [...container.querySelectorAll<HTMLElement>("[data-segment]")];
     expect(segments.map((s) => getComputedStyle(s).backgroundColor)).toEqual([
       "rgb(0, 128, 0)",

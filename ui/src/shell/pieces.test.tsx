@@ -1,4 +1,5 @@
-import { render, screen } from "@testing-library/react";
+import { screen } from "@testing-library/react";
+import { renderWithProviders } from "../test/render";
 import { describe, expect, it } from "vitest";
 import { CenteredBox } from "./CenteredBox";
 import { RaisedCard } from "./RaisedCard";
@@ -7,20 +8,20 @@ import { TitledPage } from "./TitledPage";
 
 describe("shared display pieces", () => {
   it("TitledPage puts an h3 title above its content", () => {
-    render(<TitledPage title="成績表">body</TitledPage>);
+    renderWithProviders(<TitledPage title="成績表">body</TitledPage>);
     const heading = screen.getByRole("heading", { level: 3, name: "成績表" });
     expect(heading.nextSibling).toHaveTextContent("body");
     expect(getComputedStyle(heading.parentElement!).padding).toBe("8px");
   });
 
   it("TitledPage without a title shows only its content", () => {
-    render(<TitledPage>body</TitledPage>);
+    renderWithProviders(<TitledPage>body</TitledPage>);
     expect(screen.queryByRole("heading")).not.toBeInTheDocument();
     expect(screen.getByText("body")).toBeInTheDocument();
   });
 
   it("CenteredBox centres its child both ways", () => {
-    render(
+    renderWithProviders(
       <CenteredBox>
         <span>child</span>
       </CenteredBox>,
@@ -34,7 +35,7 @@ describe("shared display pieces", () => {
   });
 
   it("RaisedCard and StatCard are elevation-5 papers; the caption is gray below the content", () => {
-    const { container } = render(
+    const { container } = renderWithProviders(
       <>
         <RaisedCard>plain</RaisedCard>
         <StatCard caption="学習した回数">

@@ -1,4 +1,5 @@
-import { fireEvent, render } from "@testing-library/react";
+import { fireEvent } from "@testing-library/react";
+import { renderWithProviders } from "../test/render";
 import { describe, expect, it, vi } from "vitest";
 import { useSelectionLookup } from "./useSelectionLookup";
 
@@ -22,7 +23,7 @@ describe("useSelectionLookup", () => {
     [3, 10, " quick "],
   ])("hands the selection %i..%i over as %j and clears it", (start, end, expected) => {
     const onText = vi.fn();
-    const { getByTestId } = render(<Page onText={onText} />);
+    const { getByTestId } = renderWithProviders(<Page onText={onText} />);
     select(getByTestId("text").firstChild!, start, end);
 
     fireEvent.mouseUp(document.body);
@@ -33,7 +34,7 @@ describe("useSelectionLookup", () => {
 
   it("ignores an empty selection but still clears the ranges", () => {
     const onText = vi.fn();
-    const { getByTestId } = render(<Page onText={onText} />);
+    const { getByTestId } = renderWithProviders(<Page onText={onText} />);
     select(getByTestId("text").firstChild!, 2, 2);
 
     fireEvent.mouseUp(document.body);
@@ -44,7 +45,7 @@ describe("useSelectionLookup", () => {
 
   it("stops once the screen is gone", () => {
     const onText = vi.fn();
-    const { getByTestId, unmount } = render(<Page onText={onText} />);
+    const { getByTestId, unmount } = renderWithProviders(<Page onText={onText} />);
     const node = getByTestId("text").firstChild!;
     unmount();
     document.body.appendChild(node);
