@@ -1,9 +1,10 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
+import { devhostBridge } from "./devhostBridge";
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), devhostBridge(process.env.QUILLORA_DEVHOST)],
   build: {
     // The files are embedded into the executables and served from
     // quillora://localhost/ or the devhost; both resolve absolute paths.
