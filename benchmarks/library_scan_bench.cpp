@@ -6,7 +6,9 @@
 //   library_scan_bench [yaml_count zip_count runs]
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <yaml.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -107,6 +109,35 @@ std::string zip_library(int index, int sentences, std::mt19937& rng) {
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// CPU time of every thread of this process so far (user + system).
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return secs(usage.ru_utime) + secs(usage.ru_stime);
+}
+
+// What the YAML tokenizer alone costs for the same bytes: every event of
+// every document, nothing built. The floor of any scan that parses YAML.
+std::size_t tokenize_all(const std::vector<std::string>& documents) {
+  std::size_t events = 0;
+  for (const std::string& text : documents) {
+    yaml_parser_t parser;
+    yaml_parser_initialize(&parser);
+    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    for (;;) {
+      yaml_event_t event;
+      if (!yaml_parser_parse(&parser, &event)) break;
+      bool end = event.type == YAML_STREAM_END_EVENT;
+      yaml_event_delete(&event);
+      ++events;
+      if (end) break;
+    }
+    yaml_parser_delete(&parser);
+  }
+  return events;
+}
+
 long peak_rss_kib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -164,37 +195,63 @@ int main(int argc, char** argv) {
               bytes / 1048576.0, yaml_bytes / 1048576.0, (bytes - yaml_bytes) / 1048576.0,
               std::thread::hardware_concurrency());
 
-  double best_read = 1e9, best_cat = 1e9, best_scan = 1e9;
-  long rss_before_scan = peak_rss_kib();
+  // Peak memory of a scan, measured in a child that does nothing else.
+  long scan_peak_kib = -1;
+  if (pid_t child = fork(); child == 0) {
+    _exit(quillora::LibraryRootPath(root).find_data_files_with_warnings() ? 0 : 1);
+  } else if (child > 0) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      scan_peak_kib = usage.ru_maxrss;
+    }
+  }
+  long base_kib = peak_rss_kib();
+
+  std::vector<std::string> documents;
+  for (const fs::path& f : files) {
+    if (f.native().ends_with(".yaml")) documents.push_back(*quillora::read_whole_file(f));
+  }
+
+  // Wall-clock and CPU times, best of the runs each.
+  double read_wall = 1e9, read_cpu = 1e9, cat_wall = 1e9, tokenize_cpu = 1e9, scan_wall = 1e9, scan_cpu = 1e9;
   std::size_t libraries = 0, warnings = 0;
   std::string cat = "cd '" + root.string() + "' && cat -- * > /dev/null";
   for (int run = 0; run < runs; ++run) {
     auto start = Clock::now();
+    double cpu = cpu_seconds();
     if (read_all(files) != bytes) return 1;
-    best_read = std::min(best_read, seconds_since(start));
+    read_wall = std::min(read_wall, seconds_since(start));
+    read_cpu = std::min(read_cpu, cpu_seconds() - cpu);
 
     start = Clock::now();
     if (std::system(cat.c_str()) != 0) return 1;
-    best_cat = std::min(best_cat, seconds_since(start));
+    cat_wall = std::min(cat_wall, seconds_since(start));
+
+    cpu = cpu_seconds();
+    tokenize_all(documents);
+    tokenize_cpu = std::min(tokenize_cpu, cpu_seconds() - cpu);
 
     start = Clock::now();
+    cpu = cpu_seconds();
     auto scan = quillora::LibraryRootPath(root).find_data_files_with_warnings();
-    double took = seconds_since(start);
+    scan_wall = std::min(scan_wall, seconds_since(start));
+    scan_cpu = std::min(scan_cpu, cpu_seconds() - cpu);
     if (!scan) return 1;
-    best_scan = std::min(best_scan, took);
     libraries = scan->libraries.size();
     warnings = scan->warnings.size();
   }
-  long rss_after_scan = peak_rss_kib();
 
   std::printf("scan result: %zu libraries, %zu warnings\n", libraries, warnings);
-  std::printf("best of %d runs:\n", runs);
-  std::printf("  read every file whole (this process, 1 thread): %8.1f ms\n", best_read * 1e3);
-  std::printf("  cat every file > /dev/null:                      %8.1f ms\n", best_cat * 1e3);
-  std::printf("  library scan:                                    %8.1f ms\n", best_scan * 1e3);
-  std::printf("  scan / read: %.2f   scan / cat: %.2f\n", best_scan / best_read, best_scan / best_cat);
-  std::printf("peak RSS: %.1f MiB before the scans, %.1f MiB after\n", rss_before_scan / 1024.0,
-              rss_after_scan / 1024.0);
+  std::printf("best of %d runs (wall clock / CPU of all threads):\n", runs);
+  std::printf("  read every file whole (1 thread):        %8.1f ms / %8.1f ms\n", read_wall * 1e3, read_cpu * 1e3);
+  std::printf("  cat every file > /dev/null:              %8.1f ms\n", cat_wall * 1e3);
+  std::printf("  libyaml tokenizing the YAML bytes alone:            %8.1f ms\n", tokenize_cpu * 1e3);
+  std::printf("  library scan:                            %8.1f ms / %8.1f ms\n", scan_wall * 1e3, scan_cpu * 1e3);
+  std::printf("  scan / read: %.1f (wall), %.1f (CPU); scan / cat: %.2f; scan CPU / tokenizing: %.2f\n",
+              scan_wall / read_wall, scan_cpu / read_cpu, scan_wall / cat_wall, scan_cpu / tokenize_cpu);
+  std::printf("peak RSS of a process that only scans: %.1f MiB (this process before it: %.1f MiB)\n",
+              scan_peak_kib / 1024.0, base_kib / 1024.0);
   fs::remove_all(root);
   return 0;
 }

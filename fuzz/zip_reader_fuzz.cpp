@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr std::uint16_t kMethods[] = {
-    quillora::zip_method::kStored, quillora::zip_method::kDeflate, quillora::zip_method::kDeflate64,
-    quillora::zip_method::kBzip2,  quillora::zip_method::kLzma,    quillora::zip_method::kZstd,
-    quillora::zip_method::kXz};
+constexpr std::uint16_t kMethods[] = {quillora::zip_method::kStored,    quillora::zip_method::kDeflate,
+                                      quillora::zip_method::kDeflate64, quillora::zip_method::kBzip2,
+                                      quillora::zip_method::kLzma,      quillora::zip_method::kZstd,
+                                      quillora::zip_method::kXz};
 
 void read_archive(const std::uint8_t* data, std::size_t size) {
   quillora::ZipFile file(memfd_create("zip_reader_fuzz", MFD_CLOEXEC));

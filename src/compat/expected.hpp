@@ -34,9 +34,9 @@ class unexpected {
   constexpr unexpected(const unexpected&) = default;
   constexpr unexpected(unexpected&&) = default;
   template <class Err = E>
-    requires(!is_same_v<remove_cvref_t<Err>, unexpected> && !is_same_v<remove_cvref_t<Err>, in_place_t> &&
-             is_constructible_v<E, Err>)
-  constexpr explicit unexpected(Err&& e) : error_(std::forward<Err>(e)) {}
+  requires(!is_same_v<remove_cvref_t<Err>, unexpected> && !is_same_v<remove_cvref_t<Err>, in_place_t> &&
+           is_constructible_v<E, Err>) constexpr explicit unexpected(Err&& e)
+      : error_(std::forward<Err>(e)) {}
   template <class... Args>
   constexpr explicit unexpected(in_place_t, Args&&... args) : error_(std::forward<Args>(args)...) {}
   constexpr unexpected& operator=(const unexpected&) = default;
@@ -93,40 +93,38 @@ class expected {
   template <class U>
   using rebind = expected<U, E>;
 
-  constexpr expected()
-    requires is_default_constructible_v<T>
-      : storage_(in_place_index<0>) {}
+  constexpr expected() requires is_default_constructible_v<T> : storage_(in_place_index<0>) {}
   constexpr expected(const expected&) = default;
   constexpr expected(expected&&) = default;
 
   template <class U = T>
-    requires(!is_same_v<remove_cvref_t<U>, in_place_t> && !is_same_v<remove_cvref_t<U>, expected> &&
-             !is_same_v<remove_cvref_t<U>, unexpect_t> && !quillora_compat::is_unexpected<remove_cvref_t<U>> &&
-             is_constructible_v<T, U>)
-  constexpr explicit(!is_convertible_v<U, T>) expected(U&& value)
+  requires(!is_same_v<remove_cvref_t<U>, in_place_t> && !is_same_v<remove_cvref_t<U>, expected> &&
+           !is_same_v<remove_cvref_t<U>, unexpect_t> && !quillora_compat::is_unexpected<remove_cvref_t<U>> &&
+           is_constructible_v<T, U>) constexpr explicit(!is_convertible_v<U, T>) expected(U&& value)
       : storage_(in_place_index<0>, std::forward<U>(value)) {}
 
   template <class U, class G>
-    requires(!is_same_v<expected<U, G>, expected> && is_constructible_v<T, const U&> &&
-             is_constructible_v<E, const G&>)
-  constexpr explicit(!is_convertible_v<const U&, T> || !is_convertible_v<const G&, E>)
+  requires(!is_same_v<expected<U, G>, expected> && is_constructible_v<T, const U&> &&
+           is_constructible_v<E, const G&>) constexpr explicit(!is_convertible_v<const U&, T> ||
+                                                               !is_convertible_v<const G&, E>)
       expected(const expected<U, G>& other)
       : storage_(other.has_value() ? storage_type(in_place_index<0>, *other)
                                    : storage_type(in_place_index<1>, in_place, other.error())) {}
 
   template <class U, class G>
-    requires(!is_same_v<expected<U, G>, expected> && is_constructible_v<T, U> && is_constructible_v<E, G>)
-  constexpr explicit(!is_convertible_v<U, T> || !is_convertible_v<G, E>) expected(expected<U, G>&& other)
+  requires(!is_same_v<expected<U, G>, expected> && is_constructible_v<T, U> &&
+           is_constructible_v<E, G>) constexpr explicit(!is_convertible_v<U, T> || !is_convertible_v<G, E>)
+      expected(expected<U, G>&& other)
       : storage_(other.has_value() ? storage_type(in_place_index<0>, std::move(*other))
                                    : storage_type(in_place_index<1>, in_place, std::move(other.error()))) {}
 
   template <class G>
-    requires is_constructible_v<E, const G&>
+  requires is_constructible_v<E, const G&>
   constexpr explicit(!is_convertible_v<const G&, E>) expected(const unexpected<G>& e)
       : storage_(in_place_index<1>, in_place, e.error()) {}
 
   template <class G>
-    requires is_constructible_v<E, G>
+  requires is_constructible_v<E, G>
   constexpr explicit(!is_convertible_v<G, E>) expected(unexpected<G>&& e)
       : storage_(in_place_index<1>, in_place, std::move(e).error()) {}
 
@@ -141,9 +139,9 @@ class expected {
   constexpr expected& operator=(expected&&) = default;
 
   template <class U = T>
-    requires(!is_same_v<remove_cvref_t<U>, expected> && !quillora_compat::is_unexpected<remove_cvref_t<U>> &&
-             is_constructible_v<T, U> && is_assignable_v<T&, U>)
-  constexpr expected& operator=(U&& value) {
+  requires(!is_same_v<remove_cvref_t<U>, expected> && !quillora_compat::is_unexpected<remove_cvref_t<U>> &&
+           is_constructible_v<T, U> && is_assignable_v<T&, U>) constexpr expected&
+  operator=(U&& value) {
     if (has_value()) {
       **this = std::forward<U>(value);
     } else {
@@ -210,14 +208,12 @@ class expected {
   }
 
   template <class T2, class E2>
-    requires(!is_void_v<T2>)
-  friend constexpr bool operator==(const expected& x, const expected<T2, E2>& y) {
+  requires(!is_void_v<T2>) friend constexpr bool operator==(const expected& x, const expected<T2, E2>& y) {
     if (x.has_value() != y.has_value()) return false;
     return x.has_value() ? *x == *y : x.error() == y.error();
   }
   template <class T2>
-    requires(!quillora_compat::is_unexpected<T2>)
-  friend constexpr bool operator==(const expected& x, const T2& v) {
+  requires(!quillora_compat::is_unexpected<T2>) friend constexpr bool operator==(const expected& x, const T2& v) {
     return x.has_value() && static_cast<bool>(*x == v);
   }
   template <class E2>
@@ -244,12 +240,12 @@ class expected<void, E> {
   constexpr expected(expected&&) = default;
 
   template <class G>
-    requires is_constructible_v<E, const G&>
+  requires is_constructible_v<E, const G&>
   constexpr explicit(!is_convertible_v<const G&, E>) expected(const unexpected<G>& e)
       : storage_(in_place_index<1>, in_place, e.error()) {}
 
   template <class G>
-    requires is_constructible_v<E, G>
+  requires is_constructible_v<E, G>
   constexpr explicit(!is_convertible_v<G, E>) expected(unexpected<G>&& e)
       : storage_(in_place_index<1>, in_place, std::move(e).error()) {}
 

@@ -101,13 +101,20 @@ std::string_view as_text(const yaml_char_t* text) {
   return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
+struct LoadedDocument {
+  std::vector<Event> events;
+  bool has_aliases = false;  // without aliases every event is read at most once
+};
+
 // The events of the single document in text.
-Result<std::vector<Event>> load_events(std::string_view text) {
+Result<LoadedDocument> load_events(std::string_view text) {
   Parser parser;
   if (!parser.ok()) return std::unexpected(yaml_error("", "cannot start the YAML parser", std::nullopt));
   yaml_parser_set_input_string(parser.get(), reinterpret_cast<const unsigned char*>(text.data()), text.size());
 
-  std::vector<Event> events;
+  LoadedDocument document;
+  std::vector<Event>& events = document.events;
+  events.reserve(text.size() / 16);
   std::vector<std::size_t> open;  // indexes of the unfinished collections
   std::unordered_map<std::string, std::size_t> anchors;
   int documents = 0;
@@ -122,7 +129,7 @@ Result<std::vector<Event>> load_events(std::string_view text) {
     switch (e.type) {
       case YAML_STREAM_END_EVENT:
         if (documents == 0) return std::unexpected(yaml_error("", "EOF while parsing a value", std::nullopt));
-        return events;
+        return document;
       case YAML_DOCUMENT_START_EVENT:
         if (++documents > 1) {
           return std::unexpected(yaml_error(
@@ -158,6 +165,7 @@ Result<std::vector<Event>> load_events(std::string_view text) {
       case YAML_ALIAS_EVENT: {
         auto found = anchors.find(std::string(as_text(e.data.alias.anchor)));
         if (found == anchors.end()) return std::unexpected(yaml_error("", "unknown anchor", at));
+        document.has_aliases = true;
         Event ev = make_event(Event::Kind::Alias, at);
         ev.link = found->second;
         events.push_back(std::move(ev));
@@ -224,8 +232,10 @@ std::string describe(const Event& e) {
 // Walks the events along the schema.
 class DocumentReader {
  public:
-  explicit DocumentReader(const std::vector<Event>& events)
-      : events_(events), budget_(std::max<std::size_t>(events.size(), 1) * 100) {}
+  explicit DocumentReader(LoadedDocument& document)
+      : events_(document.events),
+        take_texts_(!document.has_aliases),
+        budget_(std::max<std::size_t>(events_.size(), 1) * 100) {}
 
   Result<Library> library() {
     Library library;
@@ -323,9 +333,9 @@ class DocumentReader {
   Result<std::string> text(std::size_t at, const std::string& path) {
     auto node = resolve(at);
     if (!node) return std::unexpected(node.error());
-    const Event& e = events_[*node];
+    Event& e = events_[*node];
     if (e.kind != Event::Kind::Scalar) return std::unexpected(invalid_type(path, e, "a string"));
-    return e.value;
+    return take_texts_ ? std::move(e.value) : e.value;
   }
 
   Result<std::optional<std::string>> optional_text(std::size_t at, const std::string& path) {
@@ -395,7 +405,8 @@ class DocumentReader {
     return info;
   }
 
-  const std::vector<Event>& events_;
+  std::vector<Event>& events_;
+  bool take_texts_;  // texts may be moved out: nothing reads an event twice
   std::size_t budget_;
 };
 
@@ -527,9 +538,9 @@ class YamlWriter {
 }  // namespace
 
 Result<Library> parse_library(std::string_view text) {
-  auto events = load_events(text);
-  if (!events) return std::unexpected(events.error());
-  return DocumentReader(*events).library();
+  auto document = load_events(text);
+  if (!document) return std::unexpected(document.error());
+  return DocumentReader(*document).library();
 }
 
 Result<std::string> library_to_yaml(const Library& library) {
