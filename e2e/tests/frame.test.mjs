@@ -74,6 +74,16 @@ describe("frame", () => {
     await page.close();
   });
 
+  it("loads the Roboto Mono face that the answer line uses", async () => {
+    const page = await openPage("/");
+    const loaded = await page.evaluate(async () => {
+      const faces = await document.fonts.load('16px "Roboto Mono"', "The quick brown fox");
+      return faces.map((face) => [face.family, face.status]);
+    });
+    assert.deepEqual(loaded, [["Roboto Mono", "loaded"]]);
+    await page.close();
+  });
+
   it("serves deep links to the page and shows their screens", async () => {
     const page = await openPage("/stats");
     await page.getByRole("heading", { name: "成績表" }).waitFor();
