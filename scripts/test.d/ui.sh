@@ -13,10 +13,10 @@ echo "-- tsc --noEmit"
 if npx --no-install tsc --noEmit; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 echo "-- prettier --check"
-if npx --no-install prettier --check . >/dev/null; then
+if npx --no-install prettier --check . ../e2e/tests ../e2e/support >/dev/null; then
   passed=$((passed + 1))
 else
-  npx --no-install prettier --list-different . || true
+  npx --no-install prettier --list-different . ../e2e/tests ../e2e/support || true
   failed=$((failed + 1))
 fi
 
