@@ -138,8 +138,8 @@ std::expected<std::size_t, HttpRefusal> body_length(const HttpRequest& request, 
       return std::unexpected(bad_request("malformed Content-Length"));
     }
     if (ec == std::errc::result_out_of_range || parsed > limits.max_body_bytes) {
-      return std::unexpected(HttpRefusal{413, "the body is larger than " + std::to_string(limits.max_body_bytes) +
-                                                  " bytes"});
+      return std::unexpected(
+          HttpRefusal{413, "the body is larger than " + std::to_string(limits.max_body_bytes) + " bytes"});
     }
     if (length && *length != parsed) return std::unexpected(bad_request("conflicting Content-Length fields"));
     length = parsed;
@@ -160,8 +160,8 @@ std::expected<HttpRequest, HttpRefusal> read_request(int fd, const HttpLimits& l
     }
     head_end = buffer.find("\r\n\r\n", searched_from);
     if (head_end == std::string::npos && buffer.size() >= limits.max_head_bytes + 4) {
-      return std::unexpected(HttpRefusal{431, "the request head is larger than " +
-                                                  std::to_string(limits.max_head_bytes) + " bytes"});
+      return std::unexpected(
+          HttpRefusal{431, "the request head is larger than " + std::to_string(limits.max_head_bytes) + " bytes"});
     }
   }
   if (head_end > limits.max_head_bytes) {
@@ -192,8 +192,8 @@ std::expected<HttpRequest, HttpRefusal> read_request(int fd, const HttpLimits& l
 }
 
 bool write_response(int fd, const HttpResponse& response) {
-  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + std::string(reason_phrase(response.status)) +
-                     "\r\n";
+  std::string head =
+      "HTTP/1.1 " + std::to_string(response.status) + " " + std::string(reason_phrase(response.status)) + "\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   head += "Connection: close\r\n\r\n";
@@ -221,19 +221,32 @@ std::optional<std::string> percent_decode(std::string_view text) {
 
 std::string_view reason_phrase(int status) {
   switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Unknown";
+    case 100:
+      return "Continue";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 411:
+      return "Length Required";
+    case 413:
+      return "Content Too Large";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    case 505:
+      return "HTTP Version Not Supported";
+    default:
+      return "Unknown";
   }
 }
 

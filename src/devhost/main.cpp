@@ -65,6 +65,6 @@ int main(int argc, char** argv) {
 
   EventLoop loop;
   Routes routes(bridge, loop);
-  std::move(*listener).serve_in_background([&routes](const HttpRequest& request) { return routes.handle(request); });
+  listener->serve_in_background([&routes](const HttpRequest& request) { return routes.handle(request); });
   loop.run();
 }

@@ -40,8 +40,8 @@ bool is_loopback_host(std::string_view host) {
   }
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   auto is = [&](std::string_view expected) {
-    return name.size() == expected.size() && std::equal(name.begin(), name.end(), expected.begin(),
-                                                        [&](char a, char b) { return lower(a) == b; });
+    return name.size() == expected.size() &&
+           std::equal(name.begin(), name.end(), expected.begin(), [&](char a, char b) { return lower(a) == b; });
   };
   return is("127.0.0.1") || is("localhost");
 }

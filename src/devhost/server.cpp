@@ -92,7 +92,7 @@ std::expected<Listener, std::string> Listener::open(std::uint16_t port) {
   return Listener(std::move(fd), ntohs(address.sin_port));
 }
 
-void Listener::serve_in_background(RequestHandler handler, HttpLimits limits) && {
+void Listener::serve_in_background(RequestHandler handler, HttpLimits limits) {
   auto shared_handler = std::make_shared<const RequestHandler>(std::move(handler));
   auto open_connections = std::make_shared<std::atomic<int>>(0);
   std::thread([fd = std::move(fd_), shared_handler, open_connections, limits]() mutable {

@@ -22,7 +22,8 @@ class Listener {
 
   // Accepts connections on a thread of its own until the process ends; each
   // connection gets one request read, handled and answered, then is closed.
-  void serve_in_background(RequestHandler handler, HttpLimits limits = {}) &&;
+  // The listening socket moves to that thread.
+  void serve_in_background(RequestHandler handler, HttpLimits limits = {});
 
  private:
   Listener(UniqueFd fd, std::uint16_t port) : fd_(std::move(fd)), port_(port) {}

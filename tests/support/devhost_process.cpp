@@ -275,7 +275,8 @@ HttpReply DevhostProcess::request(std::string_view method, std::string_view targ
     text += name + ": " + value + "\r\n";
   }
   if (!has_host) text += "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
-  if (!has_length && (!body.empty() || method == "POST")) text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  if (!has_length && (!body.empty() || method == "POST"))
+    text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   text += "Connection: close\r\n\r\n";
   text += body;
   Connection connection(port());
