@@ -15,7 +15,7 @@ PACKAGES=(
   # desktop services the application uses
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng xdg-utils fonts-noto-cjk dbus-x11 at-spi2-core
   # tests: googletest, a virtual display, screenshots, a browser, fixture tools
-  libgtest-dev libgmock-dev googletest xvfb xauth imagemagick chromium
+  libgtest-dev libgmock-dev googletest xvfb xauth imagemagick python3-xlib chromium
   p7zip-full sox lame flac vorbis-tools xz-utils zstd
 )
 

@@ -1,7 +1,5 @@
 #include "lib.hpp"
 
-#include <cstdlib>
-
 #include "audio.hpp"
 #include "commands/state.hpp"
 #include "platform/backends.hpp"
@@ -16,10 +14,9 @@ void run() {
   AudioPlayer player = create_audio_player(backends.open_audio_output);
   Dispatcher dispatcher = make_application_dispatcher();
   AppDescription description = build_description();
-  int status = run_gtk_application(description, dispatcher, [&](AppHandle& app) {
+  run_gtk_application(description, dispatcher, [&](AppHandle& app) {
     run_setup_hook(app, std::move(player), backends);
   });
-  std::exit(status);
 }
 
 }  // namespace quillora

@@ -12,8 +12,10 @@ namespace quillora {
 // Builds the application (menu bar, URL scheme, bridge), opens the window
 // "main" when the loop is ready, runs the hook on the event-loop thread, then
 // delivers page calls to the dispatcher until the window closes or Quit.
-// Returns the exit status.
-int run_gtk_application(const AppDescription& description, const Dispatcher& dispatcher,
-                         std::function<void(AppHandle&)> setup_hook);
+// Then ends the process with the loop's exit status, without a shutdown step:
+// the shared values (audio thread, synthesiser, database pool) are neither
+// stopped nor flushed.
+[[noreturn]] void run_gtk_application(const AppDescription& description, const Dispatcher& dispatcher,
+                                      std::function<void(AppHandle&)> setup_hook);
 
 }  // namespace quillora
