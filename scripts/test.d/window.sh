@@ -125,7 +125,16 @@ quit_and_wait() {
   wait_for_exit
 }
 
-has_line() { grep -qxF -- "$2" "$1"; }
+# The start-up hook runs right after the window is created, so its lines may
+# come a moment after the window is mapped.
+has_line() {  # has_line LOG LINE: waits up to 30 s for the line
+  local i
+  for i in $(seq 1 60); do
+    grep -qxF -- "$2" "$1" && return 0
+    sleep 0.5
+  done
+  return 1
+}
 has_prefix() { grep -q -- "^$2" "$1"; }
 lacks_prefix() { ! grep -q -- "^$2" "$1"; }
 is_size() { [ "$(echo "$1" | cut -d' ' -f2-)" = "1000 800" ]; }
@@ -152,8 +161,8 @@ LOG2="$WORK/second.log"
 start_app "$LOG2"
 window=$(wait_for_window)
 check "second start: the window is mapped" test -n "$window"
-check "second start: no created missing directory line" lacks_prefix "$LOG2" "created missing directory: "
 check "second start: database_url line" has_line "$LOG2" "database_url: sqlite://$CONFIG_DIR/database.db"
+check "second start: no created missing directory line" lacks_prefix "$LOG2" "created missing directory: "
 quit_and_wait
 status=$?
 check "second start: Quit in the application menu ends the process with status 0 (got $status)" is_status "$status" 0
