@@ -14,9 +14,8 @@ void run() {
   AudioPlayer player = create_audio_player(backends.open_audio_output);
   Dispatcher dispatcher = make_application_dispatcher();
   AppDescription description = build_description();
-  run_gtk_application(description, dispatcher, [&](AppHandle& app) {
-    run_setup_hook(app, std::move(player), backends);
-  });
+  run_gtk_application(description, dispatcher,
+                      [&](AppHandle& app) { run_setup_hook(app, std::move(player), backends); });
 }
 
 }  // namespace quillora

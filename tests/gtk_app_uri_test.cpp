@@ -46,7 +46,8 @@ TEST(AppUri, PathOfOurOriginOnly) {
 TEST(AppUri, StartUriIsOurs) { EXPECT_EQ(app_uri_path(kAppStartUri), "/"); }
 
 TEST(AppUri, ServesIndexForRootAndPageRoutes) {
-  for (const char* uri : {"quillora://localhost/", "quillora://localhost/stats", "quillora://localhost/dictation?p=1"}) {
+  for (const char* uri :
+       {"quillora://localhost/", "quillora://localhost/stats", "quillora://localhost/dictation?p=1"}) {
     auto asset = serve_app_uri(uri);
     ASSERT_TRUE(asset.has_value()) << uri;
     EXPECT_EQ(asset->path, "/index.html") << uri;

@@ -151,6 +151,10 @@ SHOT="$SHOTS/window.png"
 check "the page is drawn (screenshot $SHOT)" wait_for_page "$SHOT"
 check "created missing directory line" has_line "$LOG1" "created missing directory: \"$CONFIG_DIR\""
 check "database_url line" has_line "$LOG1" "database_url: sqlite://$CONFIG_DIR/database.db"
+# Let the page's first calls and their clean-up run before closing: a fault
+# there ends the process, and the close below then fails.
+sleep 3
+check "the application is still running after its first page calls" kill -0 "$APP_PID"
 close_and_wait
 status=$?
 check "closing the window ends the process with status 0 (got $status)" is_status "$status" 0

@@ -77,7 +77,7 @@ Reply reply_function(std::unique_ptr<ScriptReply> reply) {
 user_script_ptr page_script(const Bridge& bridge) {
   std::string source = bridge_script(bridge.key(), bridge_transport());
   return user_script_ptr(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
 }
 
 std::string detailed_signal() { return "script-message-with-reply-received::" + std::string(kBridgeHandlerName); }

@@ -22,14 +22,16 @@ inline constexpr std::string_view kBridgeHandlerName = "quillora";
 // parses the reply text as JSON; neither side evaluates what it receives.
 // The handler is taken when the script runs, at document start.
 inline std::string bridge_transport() {
-  return "(function () {\n"
-         "    const handler = window.webkit.messageHandlers." + std::string(kBridgeHandlerName) + ";\n"
-         "    const post = handler.postMessage.bind(handler);\n"
-         "    return function (command, args, key) {\n"
-         "      return post(JSON.stringify({ command: command, args: args, key: key }))\n"
-         "        .then(function (reply) { return JSON.parse(reply); });\n"
-         "    };\n"
-         "  })()";
+  std::string script = "(function () {\n    const handler = window.webkit.messageHandlers.";
+  script += kBridgeHandlerName;
+  script += R"JS(;
+    const post = handler.postMessage.bind(handler);
+    return function (command, args, key) {
+      return post(JSON.stringify({ command: command, args: args, key: key }))
+        .then(function (reply) { return JSON.parse(reply); });
+    };
+  })())JS";
+  return script;
 }
 
 struct BridgeMessage {

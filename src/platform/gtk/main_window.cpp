@@ -18,13 +18,20 @@ object_ptr<WebKitWebView> make_web_view(WebKitWebContext* context) {
 
 const char* editing_command(MenuAction action) {
   switch (action) {
-    case MenuAction::Undo: return WEBKIT_EDITING_COMMAND_UNDO;
-    case MenuAction::Redo: return WEBKIT_EDITING_COMMAND_REDO;
-    case MenuAction::Cut: return WEBKIT_EDITING_COMMAND_CUT;
-    case MenuAction::Copy: return WEBKIT_EDITING_COMMAND_COPY;
-    case MenuAction::Paste: return WEBKIT_EDITING_COMMAND_PASTE;
-    case MenuAction::SelectAll: return WEBKIT_EDITING_COMMAND_SELECT_ALL;
-    default: return nullptr;
+    case MenuAction::Undo:
+      return WEBKIT_EDITING_COMMAND_UNDO;
+    case MenuAction::Redo:
+      return WEBKIT_EDITING_COMMAND_REDO;
+    case MenuAction::Cut:
+      return WEBKIT_EDITING_COMMAND_CUT;
+    case MenuAction::Copy:
+      return WEBKIT_EDITING_COMMAND_COPY;
+    case MenuAction::Paste:
+      return WEBKIT_EDITING_COMMAND_PASTE;
+    case MenuAction::SelectAll:
+      return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    default:
+      return nullptr;
   }
 }
 

@@ -21,8 +21,8 @@ class MainWindow final : public Window {
  public:
   // Builds and shows the window and starts loading the page. Page calls wait
   // for open_bridge().
-  MainWindow(GtkApplication* app, const AppDescription& description, WebKitWebContext* context,
-             GtkWidget* menu_bar, const Bridge& bridge);
+  MainWindow(GtkApplication* app, const AppDescription& description, WebKitWebContext* context, GtkWidget* menu_bar,
+             const Bridge& bridge);
   ~MainWindow() override;
 
   MainWindow(const MainWindow&) = delete;
@@ -44,8 +44,8 @@ class MainWindow final : public Window {
  private:
   static void on_destroy(GtkWidget* widget, gpointer self);
   static gboolean on_inspector_closed(WebKitWebInspector* inspector, gpointer self);
-  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
 
   std::string label_;
   object_ptr<GtkWindow> window_;

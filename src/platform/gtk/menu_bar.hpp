@@ -13,7 +13,20 @@
 
 namespace quillora::gtk {
 
-enum class MenuAction { About, Quit, CloseWindow, Undo, Redo, Cut, Copy, Paste, SelectAll, Fullscreen, Minimize, Maximize };
+enum class MenuAction {
+  About,
+  Quit,
+  CloseWindow,
+  Undo,
+  Redo,
+  Cut,
+  Copy,
+  Paste,
+  SelectAll,
+  Fullscreen,
+  Minimize,
+  Maximize
+};
 
 class MenuBar {
  public:

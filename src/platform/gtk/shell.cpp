@@ -49,9 +49,7 @@ class GtkShell final : public AppHandle {
   // Runs the event loop until the window closes or Quit; the exit status.
   int run() { return g_application_run(G_APPLICATION(app_.get()), 0, nullptr); }
 
-  std::expected<std::filesystem::path, ShellError> app_config_dir() const override {
-    return resolve_app_config_dir();
-  }
+  std::expected<std::filesystem::path, ShellError> app_config_dir() const override { return resolve_app_config_dir(); }
 
   std::shared_ptr<Window> get_webview_window(std::string_view label) override {
     if (!main_window_ || main_window_->label() != label || !main_window_->gtk_window()) return nullptr;
@@ -80,8 +78,8 @@ class GtkShell final : public AppHandle {
       if (GtkWindow* window = main_window_->gtk_window()) gtk_window_present(window);
       return;
     }
-    main_window_ = std::make_shared<MainWindow>(app_.get(), description_, web_context_.get(), menu_bar_->widget(),
-                                                bridge_);
+    main_window_ =
+        std::make_shared<MainWindow>(app_.get(), description_, web_context_.get(), menu_bar_->widget(), bridge_);
     setup_hook_(*this);
     main_window_->open_bridge();
   }
