@@ -1,0 +1,2 @@
+-- Add down migration script here
+drop table study_logs;

@@ -1,0 +1,143 @@
+#include "commands/study_log.hpp"
+
+#include <limits>
+
+#include "db/fetch_recent_study_log_summary.hpp"
+#include "db/fetch_rows_by_query.hpp"
+#include "db/fetch_study_log.hpp"
+#include "db/insert_study_log.hpp"
+
+namespace quillora {
+
+namespace {
+
+constexpr const char* kInsertFailed = "failed to insert record: ";
+constexpr const char* kFetchFailed = "failed to fetch record: ";
+
+CommandError fetch_failed(const Error& error) { return CommandError::generic(kFetchFailed + error.debug()); }
+
+// A 32-bit integer field: other integers are refused as out of range.
+std::expected<std::int32_t, std::string> days_field(const Json& value, std::string_view shape) {
+  if (!value.is_object()) return std::unexpected(invalid_type(value, shape));
+  auto field = value.find("days");
+  if (field == value.end()) return std::unexpected("missing field `days`");
+  if (!field->is_number_integer()) return std::unexpected(invalid_type(*field, "i32"));
+  const bool fits = field->is_number_unsigned()
+                        ? field->get<std::uint64_t>() <= std::uint64_t{std::numeric_limits<std::int32_t>::max()}
+                        : field->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                              field->get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+  if (!fits) return std::unexpected("invalid value: integer `" + field->dump() + "`, expected i32");
+  return static_cast<std::int32_t>(field->get<std::int64_t>());
+}
+
+}  // namespace
+
+std::expected<InsertStudyLogRequest, std::string> InsertStudyLogRequest::from_json(const Json& value) {
+  RecordReader reader(value, "struct InsertStudyLogRequest");
+  InsertStudyLogRequest req;
+  req.file_path = reader.required<std::string>("file_path");
+  req.sentence_id = reader.required<std::string>("sentence_id");
+  req.hint_count = reader.required<std::int64_t>("hint_count");
+  req.audio_count = reader.required<std::int64_t>("audio_count");
+  req.duration_ms = reader.required<std::int64_t>("duration_ms");
+  req.created_at = reader.required<std::int64_t>("created_at");
+  if (reader.error()) return std::unexpected(*reader.error());
+  return req;
+}
+
+std::expected<FetchStudyLogsRequest, std::string> FetchStudyLogsRequest::from_json(const Json& value) {
+  auto days = days_field(value, "struct FetchStudyLogsRequest");
+  if (!days) return std::unexpected(days.error());
+  return FetchStudyLogsRequest{*days};
+}
+
+std::expected<FetchRecentStudyLogSummariesRequest, std::string> FetchRecentStudyLogSummariesRequest::from_json(
+    const Json& value) {
+  auto days = days_field(value, "struct FetchRecentStudyLogSummariesRequest");
+  if (!days) return std::unexpected(days.error());
+  return FetchRecentStudyLogSummariesRequest{*days};
+}
+
+std::expected<FetchRowsByQueryRequest, std::string> FetchRowsByQueryRequest::from_json(const Json& value) {
+  RecordReader reader(value, "struct FetchRowsByQueryRequest");
+  auto sql = reader.required<std::string>("sql");
+  if (reader.error()) return std::unexpected(*reader.error());
+  return FetchRowsByQueryRequest{std::move(sql)};
+}
+
+std::optional<std::string> to_relative_path(std::string_view path, std::string_view root) {
+  std::string prefix = std::string(root) + "/";
+  if (path.size() > root.size() && path.starts_with(prefix)) return std::string(path.substr(prefix.size()));
+  return std::nullopt;
+}
+
+namespace study_log {
+
+CommandResult<> insert(Runtime& runtime, CommandEnvPool& shared_pool, CommandEnvConfig& shared_config,
+                       const InsertStudyLogRequest& req) {
+  auto pool = shared_pool.pool.lock();
+  auto config = shared_config.config.lock();
+  auto relative = to_relative_path(req.file_path, (*config)->library_root_path());
+  if (!relative) return std::unexpected(CommandError::generic("file_path must be the absolute path in library path"));
+  db::InsertStudyLog record{std::move(*relative), req.sentence_id,  req.hint_count,
+                            req.audio_count,      req.duration_ms, req.created_at};
+  Pool& target = **pool;
+  auto inserted = runtime.block_on([&] { return db::insert_study_log(target, record); });
+  if (!inserted) return std::unexpected(CommandError::generic(kInsertFailed + inserted.error().debug()));
+  return nullptr;
+}
+
+CommandResult<> fetch_rows(Runtime& runtime, CommandEnvPool& shared_pool, const FetchRowsByQueryRequest& req) {
+  auto pool = shared_pool.pool.lock();
+  Pool& target = **pool;
+  auto rows = runtime.block_on([&] { return db::fetch_rows_by_query(target, req.sql); });
+  if (!rows) return std::unexpected(fetch_failed(rows.error()));
+  return db::rows_to_json(*rows);
+}
+
+CommandResult<> fetch_logs(Runtime& runtime, CommandEnvPool& shared_pool, const FetchStudyLogsRequest& req) {
+  auto pool = shared_pool.pool.lock();
+  Pool& target = **pool;
+  auto logs = runtime.block_on([&] { return db::fetch_study_logs(target, req.days); });
+  if (!logs) return std::unexpected(fetch_failed(logs.error()));
+  Json list = Json::array();
+  for (const auto& log : *logs) list.push_back(log.to_json());
+  Json out = Json::object();
+  out["study_logs"] = std::move(list);
+  return out;
+}
+
+CommandResult<> fetch_recent_summaries(Runtime& runtime, CommandEnvPool& shared_pool,
+                                       const FetchRecentStudyLogSummariesRequest& req) {
+  auto pool = shared_pool.pool.lock();
+  Pool& target = **pool;
+  auto summaries = runtime.block_on([&] { return db::fetch_recent_study_log_summary(target, req.days); });
+  if (!summaries) return std::unexpected(fetch_failed(summaries.error()));
+  Json list = Json::array();
+  for (const auto& summary : *summaries) list.push_back(summary.to_json());
+  Json out = Json::object();
+  out["summaries"] = std::move(list);
+  return out;
+}
+
+}  // namespace study_log
+
+CommandResult<> insert_study_log(AppHandle& app, CommandEnvPool& pool, CommandEnvConfig& config,
+                                 const InsertStudyLogRequest& req) {
+  return study_log::insert(app.runtime(), pool, config, req);
+}
+
+CommandResult<> fetch_rows_by_query(AppHandle& app, CommandEnvPool& pool, const FetchRowsByQueryRequest& req) {
+  return study_log::fetch_rows(app.runtime(), pool, req);
+}
+
+CommandResult<> fetch_study_logs(AppHandle& app, CommandEnvPool& pool, const FetchStudyLogsRequest& req) {
+  return study_log::fetch_logs(app.runtime(), pool, req);
+}
+
+CommandResult<> fetch_recent_study_log_summaries(AppHandle& app, CommandEnvPool& pool,
+                                                 const FetchRecentStudyLogSummariesRequest& req) {
+  return study_log::fetch_recent_summaries(app.runtime(), pool, req);
+}
+
+}  // namespace quillora

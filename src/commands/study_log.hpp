@@ -1,0 +1,64 @@
+// The study-log commands: insert_study_log, fetch_rows_by_query,
+// fetch_study_logs and fetch_recent_study_log_summaries. Each holds the pool's
+// lock for its whole database work, which runs on the async runtime while the
+// command waits.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/state.hpp"
+#include "db/pool.hpp"
+#include "model/config.hpp"
+
+namespace quillora {
+
+struct InsertStudyLogRequest {
+  std::string file_path;  // absolute path of the library file
+  std::string sentence_id;
+  std::int64_t hint_count = 0;
+  std::int64_t audio_count = 0;
+  std::int64_t duration_ms = 0;
+  std::int64_t created_at = 0;
+  static std::expected<InsertStudyLogRequest, std::string> from_json(const Json& value);
+};
+
+struct FetchStudyLogsRequest {
+  std::int32_t days = 0;  // a row count, despite its name
+  static std::expected<FetchStudyLogsRequest, std::string> from_json(const Json& value);
+};
+
+struct FetchRecentStudyLogSummariesRequest {
+  std::int32_t days = 0;
+  static std::expected<FetchRecentStudyLogSummariesRequest, std::string> from_json(const Json& value);
+};
+
+struct FetchRowsByQueryRequest {
+  std::string sql;
+  static std::expected<FetchRowsByQueryRequest, std::string> from_json(const Json& value);
+};
+
+// The path relative to the library root: what follows root + "/" when the path
+// is longer than the root and starts with that prefix byte for byte; nothing otherwise.
+std::optional<std::string> to_relative_path(std::string_view path, std::string_view root);
+
+CommandResult<> insert_study_log(AppHandle& app, CommandEnvPool& pool, CommandEnvConfig& config,
+                                 const InsertStudyLogRequest& req);
+CommandResult<> fetch_rows_by_query(AppHandle& app, CommandEnvPool& pool, const FetchRowsByQueryRequest& req);
+CommandResult<> fetch_study_logs(AppHandle& app, CommandEnvPool& pool, const FetchStudyLogsRequest& req);
+CommandResult<> fetch_recent_study_log_summaries(AppHandle& app, CommandEnvPool& pool,
+                                                 const FetchRecentStudyLogSummariesRequest& req);
+
+// The same commands given the runtime directly (the application handle only supplies it).
+namespace study_log {
+CommandResult<> insert(Runtime& runtime, CommandEnvPool& pool, CommandEnvConfig& config,
+                       const InsertStudyLogRequest& req);
+CommandResult<> fetch_rows(Runtime& runtime, CommandEnvPool& pool, const FetchRowsByQueryRequest& req);
+CommandResult<> fetch_logs(Runtime& runtime, CommandEnvPool& pool, const FetchStudyLogsRequest& req);
+CommandResult<> fetch_recent_summaries(Runtime& runtime, CommandEnvPool& pool,
+                                       const FetchRecentStudyLogSummariesRequest& req);
+}  // namespace study_log
+
+}  // namespace quillora

@@ -1,0 +1,236 @@
+// The statistics queries of the interface (ui/src/queries), rendered as the
+// interface renders them and run through fetch_rows_by_query on hand-made rows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "support/study_log_database.hpp"
+#include "support/study_log_queries.hpp"
+
+namespace quillora {
+namespace {
+
+using testing_support::render_query;
+using testing_support::StudyLogDatabase;
+
+// Milliseconds since the epoch of a wall-clock time at +09:00.
+std::int64_t at_plus9(int year, int month, int day, int hour, int minute = 0) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  return (static_cast<std::int64_t>(timegm(&tm)) - 9 * 3600) * 1000;
+}
+
+Json run(StudyLogDatabase& db, const std::string& name, const std::map<std::string, std::string>& args = {}) {
+  return db.rows(render_query(name, args));
+}
+
+Json sentence_summaries(StudyLogDatabase& db, const std::string& file) {
+  return run(db, "fetch_study_log_sentence_summaries", {{"filePath", file}});
+}
+Json file_summary(StudyLogDatabase& db, const std::string& file) {
+  return run(db, "fetch_study_log_file_summary", {{"filePath", file}});
+}
+Json daily_stack(StudyLogDatabase& db, const std::string& file, const std::string& from, const std::string& to) {
+  return run(db, "fetch_study_log_file_summary_daily_stack", {{"fromDate", from}, {"toDate", to}, {"filePath", file}});
+}
+Json daily(StudyLogDatabase& db, const std::string& from, const std::string& to) {
+  return run(db, "fetch_study_log_daily_summaries", {{"fromDate", from}, {"toDate", to}});
+}
+
+Json summary(int completed, int studying) {
+  return Json::parse(R"([{"completedSentenceCount":)" + std::to_string(completed) + R"(,"studyingSentenceCount":)" +
+                     std::to_string(studying) + "}]");
+}
+
+TEST(QueryTemplates, RenderValuesAsOneLiteralWithQuotesDoubled) {
+  EXPECT_EQ(testing_support::sql_string_literal("Ann's 'book'"), "'Ann''s ''book'''");
+  std::string sql = render_query("fetch_study_log_file_summary", {{"filePath", "it's"}});
+  EXPECT_NE(sql.find("file_path = 'it''s'"), std::string::npos);
+  EXPECT_EQ(sql.find("{{"), std::string::npos);
+}
+
+TEST(SentenceSummaries, JudgeEachSentenceByItsLatestRecordOfTheFile) {
+  StudyLogDatabase db;
+  const std::string file = "Ann's book.quillora.yaml";
+  db.add(file, "a", 2, 1, 100, 1000);  // a: helped twice, then finished without help
+  db.add(file, "a", 0, 3, 100, 2000);
+  db.add(file, "a", 0, 0, 100, 3000);
+  db.add(file, "b", 0, 0, 100, 1000);  // b: without help, then one hint
+  db.add(file, "b", 1, 0, 100, 4000);
+  db.add("other.yaml", "a", 5, 5, 100, 9000);  // another library's later record of "a"
+  db.add("Ann", "c", 0, 0, 100, 1000);          // the path up to the quote is another library
+
+  EXPECT_EQ(sentence_summaries(db, file), Json::parse(R"([
+      {"sentence_id":"a","is_completed":1,"is_studying":0,"created_at":3000},
+      {"sentence_id":"b","is_completed":0,"is_studying":1,"created_at":4000}])"));
+  EXPECT_EQ(file_summary(db, file), summary(1, 1));
+  EXPECT_EQ(file_summary(db, "Ann"), summary(1, 0));
+  EXPECT_EQ(sentence_summaries(db, "x' or '1'='1"), Json::array());
+  EXPECT_EQ(file_summary(db, "x' or '1'='1"), summary(0, 0));
+}
+
+TEST(SentenceSummaries, KeepEveryRecordSharingTheLatestTime) {
+  StudyLogDatabase db;
+  db.add("a.yaml", "s", 0, 0, 10, 500);
+  db.add("a.yaml", "s", 0, 1, 20, 500);
+  db.add("a.yaml", "t", 1, 1, 30, 100);
+  Json rows = sentence_summaries(db, "a.yaml");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]["sentence_id"], "s");
+  EXPECT_EQ(rows[1]["sentence_id"], "s");
+  EXPECT_EQ(rows[0]["is_completed"].get<int>() + rows[1]["is_completed"].get<int>(), 1);
+  EXPECT_EQ(rows[2], Json::parse(R"({"sentence_id":"t","is_completed":0,"is_studying":1,"created_at":100})"));
+  EXPECT_EQ(file_summary(db, "a.yaml"), summary(1, 2));
+}
+
+TEST(FileSummary, CountsOnlyItsOwnLibrary) {
+  StudyLogDatabase db;
+  db.add("one.yaml", "s1", 0, 0, 10, 777);
+  db.add("two.yaml", "s1", 1, 0, 10, 777);
+  db.add("two.yaml", "s2", 0, 0, 10, 777);
+  EXPECT_EQ(file_summary(db, "one.yaml"), summary(1, 0));
+  EXPECT_EQ(file_summary(db, "two.yaml"), summary(1, 1));
+  EXPECT_EQ(file_summary(db, "three.yaml"), summary(0, 0));
+  EXPECT_EQ(sentence_summaries(db, "three.yaml"), Json::array());
+}
+
+Json daily_row(const std::string& date, int count, int completed, int studying, int hints, int audios, int duration) {
+  Json row = Json::object();
+  row["date"] = date;
+  row["sentenceCount"] = count;
+  row["completedSentenceCount"] = completed;
+  row["studyingSentenceCount"] = studying;
+  row["hintCount"] = hints;
+  row["audioCount"] = audios;
+  row["durationMs"] = duration;
+  return row;
+}
+
+TEST(DailySummaries, GiveEveryDayOfTheRangeNewestFirst) {
+  StudyLogDatabase db;
+  Json expected = Json::array();
+  for (int d = 8; d >= 1; --d) expected.push_back(daily_row("2024-05-0" + std::to_string(d), 0, 0, 0, 0, 0, 0));
+  EXPECT_EQ(daily(db, "2024-05-01", "2024-05-08"), expected);
+}
+
+TEST(DailySummaries, CountRecordsByTheirDayAtPlusNine) {
+  StudyLogDatabase db;
+  db.add("a.yaml", "s1", 0, 0, 100, at_plus9(2024, 5, 3, 23, 30));  // 14:30 UTC on 05-03
+  db.add("b.yaml", "s1", 2, 1, 200, at_plus9(2024, 5, 4, 1, 0));    // 16:00 UTC on 05-03
+  db.add("a.yaml", "s1", 0, 4, 300, at_plus9(2024, 5, 4, 1, 0));
+  db.add("a.yaml", "s2", 0, 0, 400, at_plus9(2024, 5, 1, 5, 0));    // 20:00 UTC on 04-30
+  db.add("a.yaml", "s3", 0, 0, 500, at_plus9(2024, 5, 1, 0, 0));    // first instant of the range
+  db.add("a.yaml", "s3", 0, 0, 600, at_plus9(2024, 5, 1, 0, 0) - 1);  // last of the day before
+  db.add("a.yaml", "s4", 0, 0, 700, at_plus9(2024, 5, 9, 0, 0) - 1);  // last of the range
+  db.add("a.yaml", "s4", 0, 0, 800, at_plus9(2024, 5, 9, 0, 0));      // first after it
+
+  Json rows = daily(db, "2024-05-01", "2024-05-08");
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[0], daily_row("2024-05-08", 1, 1, 0, 0, 0, 700));
+  EXPECT_EQ(rows[4], daily_row("2024-05-04", 2, 0, 2, 2, 5, 500));
+  EXPECT_EQ(rows[5], daily_row("2024-05-03", 1, 1, 0, 0, 0, 100));
+  EXPECT_EQ(rows[7], daily_row("2024-05-01", 2, 2, 0, 0, 0, 900));
+  EXPECT_EQ(rows[6], daily_row("2024-05-02", 0, 0, 0, 0, 0, 0));
+
+  // fromDate later than toDate: fromDate alone, still with its records.
+  EXPECT_EQ(daily(db, "2024-05-04", "2024-05-01"), Json::array({daily_row("2024-05-04", 2, 0, 2, 2, 5, 500)}));
+  // An invalid toDate leaves fromDate alone; an invalid fromDate leaves no day.
+  EXPECT_EQ(daily(db, "2024-05-03", "someday"), Json::array({daily_row("2024-05-03", 1, 1, 0, 0, 0, 100)}));
+  EXPECT_EQ(daily(db, "someday", "2024-05-03"), Json::array());
+}
+
+TEST(DailyStack, GrowsOverTheDaysFromTheFirstStudy) {
+  StudyLogDatabase db;
+  const std::string file = "Bob's.yaml";
+  db.add(file, "x", 0, 0, 100, at_plus9(2024, 5, 5, 23, 30));  // x completed on 05-05 (14:30 UTC)
+  db.add(file, "y", 0, 0, 10, at_plus9(2024, 5, 6, 1, 0));     // y completed on 05-06 (16:00 UTC on 05-05)
+  db.add(file, "x", 2, 1, 300, at_plus9(2024, 5, 7, 12, 0));   // x studied with help on 05-07
+  db.add(file, "z", 1, 1, 5000, at_plus9(2024, 5, 9, 0, 0));   // after the range
+  db.add("other.yaml", "x", 0, 0, 9, at_plus9(2024, 5, 2, 12, 0));
+
+  EXPECT_EQ(daily_stack(db, file, "2024-05-01", "2024-05-08"), Json::array({
+                                                                   daily_row("2024-05-08", 2, 1, 1, 2, 1, 310),
+                                                                   daily_row("2024-05-07", 2, 1, 1, 2, 1, 310),
+                                                                   daily_row("2024-05-06", 2, 2, 0, 0, 0, 110),
+                                                                   daily_row("2024-05-05", 1, 1, 0, 0, 0, 100),
+                                                               }));
+  EXPECT_EQ(daily_stack(db, file, "2024-05-08", "2024-05-01"),
+            Json::array({daily_row("2024-05-08", 2, 1, 1, 2, 1, 310)}));
+  EXPECT_EQ(daily_stack(db, file, "2024-05-01", "2024-05-04"), Json::array());
+  EXPECT_EQ(daily_stack(db, "none.yaml", "2024-05-01", "2024-05-08"), Json::array());
+  EXPECT_EQ(daily_stack(db, file, "2024-05-06", "never"), Json::array({daily_row("2024-05-06", 2, 2, 0, 0, 0, 110)}));
+  EXPECT_EQ(daily_stack(db, file, "never", "2024-05-08"), Json::array());
+}
+
+// Sets the process's time zone for one test.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* tz) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (old_) setenv("TZ", old_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(TotalSummary, SumsEverythingAndCountsLocalDays) {
+  StudyLogDatabase db;
+  EXPECT_EQ(run(db, "fetch_total_study_log_summary"),
+            Json::parse(R"([{"sentenceCount":0,"hintCount":0,"audioCount":0,"durationMs":0,"days":0}])"));
+
+  db.add("a.yaml", "s1", 1, 2, 300, at_plus9(2024, 5, 3, 23, 30));  // 14:30 UTC on 05-03
+  db.add("b.yaml", "s1", 3, 0, 400, at_plus9(2024, 5, 4, 1, 0));    // 16:00 UTC on 05-03
+  db.add("b.yaml", "s2", 0, 0, 500, at_plus9(2024, 5, 4, 2, 0));    // 17:00 UTC on 05-03
+  {
+    TimeZone tokyo("JST-9");
+    EXPECT_EQ(run(db, "fetch_total_study_log_summary"),
+              Json::parse(R"([{"sentenceCount":3,"hintCount":4,"audioCount":2,"durationMs":1200,"days":2}])"));
+  }
+  {
+    TimeZone utc("UTC0");
+    EXPECT_EQ(run(db, "fetch_total_study_log_summary")[0]["days"], 1);
+  }
+}
+
+// The per-library and per-range queries reach their rows through the indexes,
+// never by reading the whole table.
+TEST(QueryPlans, UseTheIndexesOutsideTheTotal) {
+  StudyLogDatabase db;
+  const std::map<std::string, std::map<std::string, std::string>> queries = {
+      {"fetch_study_log_sentence_summaries", {{"filePath", "a.yaml"}}},
+      {"fetch_study_log_file_summary", {{"filePath", "a.yaml"}}},
+      {"fetch_study_log_file_summary_daily_stack",
+       {{"fromDate", "2024-05-01"}, {"toDate", "2024-05-08"}, {"filePath", "a.yaml"}}},
+      {"fetch_study_log_daily_summaries", {{"fromDate", "2024-05-01"}, {"toDate", "2024-05-08"}}},
+  };
+  for (const auto& [name, args] : queries) {
+    Json plan = db.rows("explain query plan " + render_query(name, args));
+    ASSERT_TRUE(plan.is_array()) << name << ": " << plan;
+    for (const Json& step : plan) {
+      // The names the templates give study_logs.
+      const std::string detail = step["detail"];
+      for (std::string alias : {"study_logs", "s", "logs"}) {
+        bool full_scan = detail == "SCAN " + alias || detail.starts_with("SCAN " + alias + " ");
+        EXPECT_FALSE(full_scan && detail.find("USING") == std::string::npos) << name << ": " << detail;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillora
