@@ -15,7 +15,7 @@ namespace quillora {
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::StudyLogTempDir;
+using testing::TempDir;
 
 class PoolTest : public ::testing::Test {
  protected:
@@ -25,9 +25,9 @@ class PoolTest : public ::testing::Test {
     return pool ? *pool : nullptr;
   }
 
-  StudyLogTempDir dir_;
+  testing::TempDir dir_;
   std::string path_ = [this] {
-    std::string p = dir_.file("pool.db");
+    std::string p = (dir_ / "pool.db").string();
     auto created = db::Connection::open(p, db::Connection::Mode::ReadWriteCreate);
     (void)created->execute("pragma journal_mode = wal; create table t (x)");
     return p;
@@ -38,7 +38,7 @@ TEST_F(PoolTest, OpeningKeepsOneIdleConnectionAndFailsOnAMissingFile) {
   auto pool = open();
   EXPECT_EQ(pool->open_connections(), 1u);
   EXPECT_EQ(pool->idle_connections(), 1u);
-  auto missing = Pool::open(dir_.file("missing.db"));
+  auto missing = Pool::open((dir_ / "missing.db").string());
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().kind(), Error::Kind::Database);
 }

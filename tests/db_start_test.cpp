@@ -17,7 +17,7 @@
 namespace quillora {
 namespace {
 
-using testing_support::StudyLogTempDir;
+using testing::TempDir;
 
 constexpr std::int64_t kInitVersion = 20240930094122;
 
@@ -57,8 +57,8 @@ class DatabaseStart : public ::testing::Test {
     return pool;
   }
 
-  StudyLogTempDir dir_;
-  std::string path_ = dir_.file("database.db");
+  testing::TempDir dir_;
+  std::string path_ = (dir_ / "database.db").string();
   Runtime runtime_{2};
 };
 
@@ -206,14 +206,14 @@ TEST_F(DatabaseStart, RefusesAUrlWithoutTheScheme) {
 }
 
 TEST_F(DatabaseStart, AFileThatCannotBeCreatedFailsAsDatabase) {
-  auto refused = start_database(runtime_, "sqlite://" + dir_.file("missing-dir/database.db"));
+  auto refused = start_database(runtime_, "sqlite://" + (dir_ / "missing-dir/database.db").string());
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind(), Error::Kind::Database);
 }
 
 TEST(Migrations, AFailingScriptLeavesNoTraceAndTheNextRunAppliesIt) {
-  StudyLogTempDir dir;
-  std::string path = dir.file("m.db");
+  testing::TempDir dir;
+  std::string path = (dir / "m.db").string();
   auto connection = db::Connection::open(path, db::Connection::Mode::ReadWriteCreate);
   ASSERT_TRUE(connection.has_value());
   db::Migrator broken = {{1, "first", true, "create table t (x); insert into nope values (1);", db::sha384("a")}};

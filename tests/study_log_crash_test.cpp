@@ -84,7 +84,7 @@ std::set<std::int64_t> run_writer_and_kill(const std::string& dir, std::int64_t 
 }
 
 TEST(StudyLogCrash, KilledWriterLosesNoReturnedRecord) {
-  testing_support::StudyLogTempDir dir;
+  testing::TempDir dir;
   std::mt19937 random(std::random_device{}());
   std::set<std::int64_t> acknowledged;
   for (int round = 0; round < 5; ++round) {
@@ -94,7 +94,7 @@ TEST(StudyLogCrash, KilledWriterLosesNoReturnedRecord) {
     // Restart as the application would, then check the file and its rows.
     Runtime runtime(1);
     ::testing::internal::CaptureStderr();
-    auto pool = start_database(runtime, "sqlite://" + dir.file("database.db"));
+    auto pool = start_database(runtime, "sqlite://" + (dir / "database.db").string());
     ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(pool.has_value()) << pool.error().debug();
     auto connection = (*pool)->acquire();

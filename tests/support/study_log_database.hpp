@@ -20,7 +20,7 @@ class StudyLogDatabase {
   explicit StudyLogDatabase(const std::string& library_root = "/data/lib")
       : config_(std::make_unique<ConfigImpl>(library_root, std::nullopt)) {
     ::testing::internal::CaptureStderr();
-    auto pool = start_database(runtime_, "sqlite://" + dir_.file("database.db"));
+    auto pool = start_database(runtime_, "sqlite://" + (dir_ / "database.db").string());
     ::testing::internal::GetCapturedStderr();
     if (!pool) throw std::runtime_error(pool.error().debug());
     pool_ = std::make_unique<CommandEnvPool>(*pool);
@@ -46,13 +46,13 @@ class StudyLogDatabase {
     auto lock = config_.config.lock();
     return (*lock)->library_root_path();
   }
-  std::string path() const { return dir_.file("database.db"); }
+  std::string path() const { return (dir_ / "database.db").string(); }
   Runtime& runtime() { return runtime_; }
   CommandEnvPool& pool() { return *pool_; }
   CommandEnvConfig& config() { return config_; }
 
  private:
-  StudyLogTempDir dir_;
+  testing::TempDir dir_;
   Runtime runtime_{2};
   std::unique_ptr<CommandEnvPool> pool_;
   CommandEnvConfig config_;
