@@ -4,6 +4,7 @@
 // and one insert_study_log.
 //
 //   study_log_bench [--records N] [--libraries N] [--days N] [--runs N]
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,18 @@ struct Settings {
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// Processor time (user + system) of this process, all threads, in milliseconds.
+double cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct Cost {
+  double wall_ms = 0;
+  double cpu_ms = 0;
+};
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -82,8 +95,8 @@ void generate(const std::string& path, const Settings& s) {
   (void)connection->execute("analyze");
 }
 
-// Wall time of the sqlite3 tool running the SQL `times` times with its output discarded.
-double sqlite3_tool_ms(const std::string& db_path, const std::string& sql, int times, const std::string& dir) {
+// Wall and processor time of the sqlite3 tool running the SQL `times` times, output discarded.
+Cost sqlite3_tool(const std::string& db_path, const std::string& sql, int times, const std::string& dir) {
   std::string script_path = dir + "/script.sql";
   {
     std::ofstream script(script_path);
@@ -93,15 +106,17 @@ double sqlite3_tool_ms(const std::string& db_path, const std::string& sql, int t
   auto start = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
-    std::freopen(script_path.c_str(), "r", stdin);
+    if (!std::freopen(script_path.c_str(), "r", stdin)) _exit(126);
     execlp("sqlite3", "sqlite3", "-batch", db_path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
-  double elapsed = ms_since(start);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Cost cost{ms_since(start), (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3};
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("sqlite3 failed");
-  return elapsed;
+  return cost;
 }
 
 }  // namespace
@@ -128,8 +143,8 @@ int main(int argc, char** argv) {
   }
   auto start = Clock::now();
   generate(db_path, s);
-  std::printf("generated %ld records over %d libraries and %d days in %.0f ms (%.1f MiB)\n", s.records, s.libraries,
-              s.days, ms_since(start), static_cast<double>(std::filesystem::file_size(db_path)) / (1 << 20));
+  std::printf("generated %ld records over %d libraries and %d days in %.0f ms\n", s.records, s.libraries, s.days,
+              ms_since(start));
 
   CommandEnvPool shared_pool(*pool);
   CommandEnvConfig config(std::make_unique<ConfigImpl>("/lib", std::nullopt));
@@ -143,16 +158,19 @@ int main(int argc, char** argv) {
       {"fetch_total_study_log_summary", {}},
   };
 
-  std::printf("\n%-42s %6s %10s %10s %10s %7s\n", "query (median of runs)", "rows", "command", "json text",
-              "sqlite3", "ratio");
-  const double tool_baseline = sqlite3_tool_ms(db_path, "select 1", s.runs, dir);
+  std::printf("\nPer query, median of %d runs through fetch_rows_by_query (the command, then the JSON text),\n"
+              "against the sqlite3 tool running the same SQL (its start-up subtracted); wall and processor time.\n\n",
+              s.runs);
+  std::printf("%-42s %5s %10s %9s %10s %10s %10s %7s %7s\n", "query", "rows", "command", "json", "cpu", "sqlite3",
+              "sqlite3cpu", "wall x", "cpu x");
+  const Cost baseline = sqlite3_tool(db_path, "select 1", s.runs, dir);
   for (const auto& [name, args] : queries) {
     const std::string sql = testing_support::render_query(name, args);
-    std::vector<double> command_ms;
-    std::vector<double> text_ms;
+    std::vector<double> command_ms, text_ms, used_ms;
     std::size_t rows = 0;
     for (int run = 0; run < s.runs; ++run) {
       auto t0 = Clock::now();
+      double c0 = cpu_ms();
       auto result = study_log::fetch_rows(runtime, shared_pool, FetchRowsByQueryRequest{sql});
       command_ms.push_back(ms_since(t0));
       if (!result) {
@@ -162,12 +180,16 @@ int main(int argc, char** argv) {
       auto t1 = Clock::now();
       std::string text = result->dump();
       text_ms.push_back(ms_since(t1));
+      used_ms.push_back(cpu_ms() - c0);
       rows = result->size();
     }
-    double tool = (sqlite3_tool_ms(db_path, sql, s.runs, dir) - tool_baseline) / s.runs;
+    Cost tool = sqlite3_tool(db_path, sql, s.runs, dir);
+    double tool_wall = (tool.wall_ms - baseline.wall_ms) / s.runs;
+    double tool_cpu = (tool.cpu_ms - baseline.cpu_ms) / s.runs;
     double ours = median(command_ms) + median(text_ms);
-    std::printf("%-42s %6zu %8.2fms %8.3fms %8.2fms %6.2fx\n", name.c_str(), rows, median(command_ms),
-                median(text_ms), tool, ours / tool);
+    std::printf("%-42s %5zu %8.2fms %7.3fms %8.2fms %8.2fms %8.2fms %6.2fx %6.2fx\n", name.c_str(), rows,
+                median(command_ms), median(text_ms), median(used_ms), tool_wall, tool_cpu, ours / tool_wall,
+                median(used_ms) / tool_cpu);
   }
 
   std::vector<double> insert_ms;
@@ -183,7 +205,8 @@ int main(int argc, char** argv) {
   }
   std::printf("\ninsert_study_log: median %.3f ms, slowest %.3f ms (200 inserts)\n", median(insert_ms),
               *std::max_element(insert_ms.begin(), insert_ms.end()));
-  std::printf("sqlite3 tool start-up (subtracted): %.2f ms per run\n", tool_baseline / s.runs);
+  std::printf("sqlite3 tool start-up (subtracted): %.2f ms wall, %.2f ms processor per run\n",
+              baseline.wall_ms / s.runs, baseline.cpu_ms / s.runs);
 
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -8,7 +8,8 @@ with recursive
     union all
     select date(date, '+1 day') from days where date < date({{toDate}})
   ),
-  file_logs as (
+  -- The library's records with their day, computed once for all the days.
+  file_logs as materialized (
     select
       sentence_id, hint_count, audio_count, duration_ms, created_at,
       date(created_at / 1000, 'unixepoch', '+09:00') as day
