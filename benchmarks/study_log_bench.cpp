@@ -43,7 +43,8 @@ double ms_since(Clock::time_point start) {
 double cpu_ms() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 struct Cost {
@@ -126,10 +127,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     long value = std::atol(argv[i + 1]);
-    if (flag == "--records") s.records = value;
-    else if (flag == "--libraries") s.libraries = static_cast<int>(value);
-    else if (flag == "--days") s.days = static_cast<int>(value);
-    else if (flag == "--runs") s.runs = static_cast<int>(value);
+    if (flag == "--records")
+      s.records = value;
+    else if (flag == "--libraries")
+      s.libraries = static_cast<int>(value);
+    else if (flag == "--days")
+      s.days = static_cast<int>(value);
+    else if (flag == "--runs")
+      s.runs = static_cast<int>(value);
   }
 
   std::string dir = (std::filesystem::temp_directory_path() / "quillora-bench-XXXXXX").string();
@@ -158,9 +163,10 @@ int main(int argc, char** argv) {
       {"fetch_total_study_log_summary", {}},
   };
 
-  std::printf("\nPer query, median of %d runs through fetch_rows_by_query (the command, then the JSON text),\n"
-              "against the sqlite3 tool running the same SQL (its start-up subtracted); wall and processor time.\n\n",
-              s.runs);
+  std::printf(
+      "\nPer query, median of %d runs through fetch_rows_by_query (the command, then the JSON text),\n"
+      "against the sqlite3 tool running the same SQL (its start-up subtracted); wall and processor time.\n\n",
+      s.runs);
   std::printf("%-42s %5s %10s %9s %10s %10s %10s %7s %7s\n", "query", "rows", "command", "json", "cpu", "sqlite3",
               "sqlite3cpu", "wall x", "cpu x");
   const Cost baseline = sqlite3_tool(db_path, "select 1", s.runs, dir);

@@ -101,19 +101,21 @@ TEST_F(DatabaseStart, FirstStartCreatesAWalDatabaseAndAppliesInit) {
   // SQLite keeps the statement as written, apart from the leading keywords.
   EXPECT_EQ(query(path_, "select name, sql from sqlite_schema where name = 'study_logs'")[0]["sql"],
             std::string("CREATE TABLE study_logs (\n"
-            "  id integer primary key autoincrement not null,\n"
-            "  file_path text not null,\n"
-            "  sentence_id text not null,\n"
-            "  hint_count integer not null,\n"
-            "  audio_count integer not null,\n"
-            "  duration_ms integer not null,\n"
-            "  created_at integer not null\n"
-            ")"));
-  EXPECT_EQ(query(path_, "select name from sqlite_schema where type = 'index' and tbl_name = 'study_logs' "
-                         "and sql is not null order by name"),
+                        "  id integer primary key autoincrement not null,\n"
+                        "  file_path text not null,\n"
+                        "  sentence_id text not null,\n"
+                        "  hint_count integer not null,\n"
+                        "  audio_count integer not null,\n"
+                        "  duration_ms integer not null,\n"
+                        "  created_at integer not null\n"
+                        ")"));
+  EXPECT_EQ(query(path_,
+                  "select name from sqlite_schema where type = 'index' and tbl_name = 'study_logs' "
+                  "and sql is not null order by name"),
             Json::parse(R"([{"name":"idx_study_logs_created_at"},{"name":"idx_study_logs_file_path_sentence_id"}])"));
-  EXPECT_EQ(query(path_, "select group_concat(name || ':' || type || ':' || \"notnull\" || ':' || pk, ' ') as c "
-                         "from pragma_table_info('schema_migrations')")[0]["c"],
+  EXPECT_EQ(query(path_,
+                  "select group_concat(name || ':' || type || ':' || \"notnull\" || ':' || pk, ' ') as c "
+                  "from pragma_table_info('schema_migrations')")[0]["c"],
             "version:BIGINT:0:1 description:TEXT:1:0 installed_on:TIMESTAMP:1:0 success:BOOLEAN:1:0 "
             "checksum:BLOB:1:0 execution_time:BIGINT:1:0");
 
@@ -168,12 +170,12 @@ TEST_F(DatabaseStart, RefusesDatabasesItCannotTrust) {
        Error::Kind::DatabaseMigration, "VersionMismatch(20240930094122)"},
       {"unknown applied version",
        [](const std::string& p) {
-         execute(p, "insert into schema_migrations (version, description, success, checksum, execution_time) "
-                    "values (20250101000000, 'newer', true, x'00', 1)");
+         execute(p,
+                 "insert into schema_migrations (version, description, success, checksum, execution_time) "
+                 "values (20250101000000, 'newer', true, x'00', 1)");
        },
        Error::Kind::DatabaseMigration, "VersionMissing(20250101000000)"},
-      {"partly applied",
-       [](const std::string& p) { execute(p, "update schema_migrations set success = false"); },
+      {"partly applied", [](const std::string& p) { execute(p, "update schema_migrations set success = false"); },
        Error::Kind::DatabaseMigration, "Dirty(20240930094122)"},
       {"not a database",
        [](const std::string& p) {

@@ -31,8 +31,8 @@ TEST(StudyLogCrash, DISABLED_Writer) {
   CommandEnvPool shared_pool(*pool);
   CommandEnvConfig config(std::make_unique<ConfigImpl>("/lib", std::nullopt));
   for (std::int64_t created_at = std::atoll(first);; ++created_at) {
-    InsertStudyLogRequest req{"/lib/a's library.quillora.yaml", "sentence " + std::to_string(created_at % 97), 1, 2,
-                              3000, created_at};
+    InsertStudyLogRequest req{
+        "/lib/a's library.quillora.yaml", "sentence " + std::to_string(created_at % 97), 1, 2, 3000, created_at};
     auto done = study_log::insert(runtime, shared_pool, config, req);
     ASSERT_TRUE(done.has_value()) << done.error().message();
     std::string line = std::to_string(created_at) + "\n";

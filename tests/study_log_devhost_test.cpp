@@ -19,9 +19,7 @@ using testing::TempDir;
 
 const std::vector<std::string> kQuietFlags = {"--speech", "fake", "--audio", "null"};
 
-std::filesystem::path config_dir_of(const std::filesystem::path& home) {
-  return home / ".config" / "com.quillora.app";
-}
+std::filesystem::path config_dir_of(const std::filesystem::path& home) { return home / ".config" / "com.quillora.app"; }
 
 Json insert_request(const std::string& file_path, const std::string& sentence_id, std::int64_t hints,
                     std::int64_t created_at) {
@@ -57,9 +55,9 @@ TEST(StudyLogDevhost, RecordsGoInAndComeBackOverTheBridge) {
     EXPECT_EQ(outside.json(),
               Json::parse(R"({"name":"Generic","message":"file_path must be the absolute path in library path"})"));
 
-    HttpReply summary = host.post(
-        "fetch_rows_by_query",
-        rows_request(testing_support::render_query("fetch_study_log_file_summary", {{"filePath", "Ann's.quillora.yaml"}})));
+    HttpReply summary =
+        host.post("fetch_rows_by_query", rows_request(testing_support::render_query(
+                                             "fetch_study_log_file_summary", {{"filePath", "Ann's.quillora.yaml"}})));
     EXPECT_EQ(summary.status, 200);
     EXPECT_EQ(summary.json(), Json::parse(R"([{"completedSentenceCount":1,"studyingSentenceCount":1}])"));
 

@@ -66,7 +66,7 @@ TEST(SentenceSummaries, JudgeEachSentenceByItsLatestRecordOfTheFile) {
   db.add(file, "b", 0, 0, 100, 1000);  // b: without help, then one hint
   db.add(file, "b", 1, 0, 100, 4000);
   db.add("other.yaml", "a", 5, 5, 100, 9000);  // another library's later record of "a"
-  db.add("Ann", "c", 0, 0, 100, 1000);          // the path up to the quote is another library
+  db.add("Ann", "c", 0, 0, 100, 1000);         // the path up to the quote is another library
 
   EXPECT_EQ(sentence_summaries(db, file), Json::parse(R"([
       {"sentence_id":"a","is_completed":1,"is_studying":0,"created_at":3000},
@@ -126,8 +126,8 @@ TEST(DailySummaries, CountRecordsByTheirDayAtPlusNine) {
   db.add("a.yaml", "s1", 0, 0, 100, at_plus9(2024, 5, 3, 23, 30));  // 14:30 UTC on 05-03
   db.add("b.yaml", "s1", 2, 1, 200, at_plus9(2024, 5, 4, 1, 0));    // 16:00 UTC on 05-03
   db.add("a.yaml", "s1", 0, 4, 300, at_plus9(2024, 5, 4, 1, 0));
-  db.add("a.yaml", "s2", 0, 0, 400, at_plus9(2024, 5, 1, 5, 0));    // 20:00 UTC on 04-30
-  db.add("a.yaml", "s3", 0, 0, 500, at_plus9(2024, 5, 1, 0, 0));    // first instant of the range
+  db.add("a.yaml", "s2", 0, 0, 400, at_plus9(2024, 5, 1, 5, 0));      // 20:00 UTC on 04-30
+  db.add("a.yaml", "s3", 0, 0, 500, at_plus9(2024, 5, 1, 0, 0));      // first instant of the range
   db.add("a.yaml", "s3", 0, 0, 600, at_plus9(2024, 5, 1, 0, 0) - 1);  // last of the day before
   db.add("a.yaml", "s4", 0, 0, 700, at_plus9(2024, 5, 9, 0, 0) - 1);  // last of the range
   db.add("a.yaml", "s4", 0, 0, 800, at_plus9(2024, 5, 9, 0, 0));      // first after it
@@ -179,8 +179,10 @@ class TimeZone {
     tzset();
   }
   ~TimeZone() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
+    if (old_)
+      setenv("TZ", old_->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 

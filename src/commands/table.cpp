@@ -21,9 +21,9 @@ Dispatcher make_application_dispatcher() {
                                                        FromJson<FetchRowsByQueryRequest>{"req"}));
   commands.push_back(sync_command<fetch_study_logs>("fetch_study_logs", Handle{}, Shared<CommandEnvPool>{"pool"},
                                                     FromJson<FetchStudyLogsRequest>{"req"}));
-  commands.push_back(sync_command<fetch_recent_study_log_summaries>("fetch_recent_study_log_summaries", Handle{},
-                                                                    Shared<CommandEnvPool>{"pool"},
-                                                                    FromJson<FetchRecentStudyLogSummariesRequest>{"req"}));
+  commands.push_back(sync_command<fetch_recent_study_log_summaries>(
+      "fetch_recent_study_log_summaries", Handle{}, Shared<CommandEnvPool>{"pool"},
+      FromJson<FetchRecentStudyLogSummariesRequest>{"req"}));
   return Dispatcher(std::move(commands));
 }
 

@@ -45,9 +45,8 @@ Result<std::vector<RecentStudyLogSummary>> fetch_recent_study_log_summary(Pool& 
     auto row = select->step();
     if (!row) return std::unexpected(row.error());
     if (!*row) break;
-    summaries.push_back(RecentStudyLogSummary{select->column_text(0), select->column_int64(1),
-                                              select->column_int64(2), select->column_int64(3),
-                                              select->column_int64(4)});
+    summaries.push_back(RecentStudyLogSummary{select->column_text(0), select->column_int64(1), select->column_int64(2),
+                                              select->column_int64(3), select->column_int64(4)});
   }
   return summaries;
 }

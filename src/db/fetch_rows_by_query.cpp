@@ -10,8 +10,10 @@ namespace {
 
 SqliteValue read_cell(const Statement& stmt, int column) {
   switch (stmt.column_type(column)) {
-    case SQLITE_INTEGER: return {stmt.column_int64(column)};
-    case SQLITE_FLOAT: return {stmt.column_double(column)};
+    case SQLITE_INTEGER:
+      return {stmt.column_int64(column)};
+    case SQLITE_FLOAT:
+      return {stmt.column_double(column)};
     case SQLITE_TEXT: {
       std::string text = stmt.column_text(column);
       if (is_valid_utf8(text)) return {std::move(text)};
@@ -21,7 +23,8 @@ SqliteValue read_cell(const Statement& stmt, int column) {
       auto bytes = stmt.column_blob(column);
       return {SqliteValue::Bytes(bytes.begin(), bytes.end())};
     }
-    default: return {nullptr};
+    default:
+      return {nullptr};
   }
 }
 

@@ -76,11 +76,12 @@ const Migrator& migrator() {
 }
 
 Result<> apply_migrations(Connection& connection, const Migrator& migrations) {
-  if (auto created = connection.execute(kCreateBookkeeping); !created) return std::unexpected(migration_error(created.error()));
+  if (auto created = connection.execute(kCreateBookkeeping); !created)
+    return std::unexpected(migration_error(created.error()));
 
   {
-    auto dirty = as_migration(connection.prepare(
-        "SELECT version FROM schema_migrations WHERE success = false ORDER BY version LIMIT 1"));
+    auto dirty = as_migration(
+        connection.prepare("SELECT version FROM schema_migrations WHERE success = false ORDER BY version LIMIT 1"));
     if (!dirty) return std::unexpected(dirty.error());
     auto row = as_migration(dirty->step());
     if (!row) return std::unexpected(row.error());
@@ -116,8 +117,8 @@ Result<> apply_migrations(Connection& connection, const Migrator& migrations) {
       continue;
     }
     if (auto done = apply_one(connection, migration); !done) {
-      return std::unexpected(Error::migration("Execute(" + std::to_string(migration.version) + ", " +
-                                              done.error().debug() + ")"));
+      return std::unexpected(
+          Error::migration("Execute(" + std::to_string(migration.version) + ", " + done.error().debug() + ")"));
     }
   }
   return {};
