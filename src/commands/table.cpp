@@ -1,6 +1,12 @@
 // The table of every command the page may call, in one place.
 #include "commands/config.hpp"
+#include "commands/debug.hpp"
+#include "commands/dictionary.hpp"
+#include "commands/doctor.hpp"
 #include "commands/load_library_files.hpp"
+#include "commands/play.hpp"
+#include "commands/reveal_library_directory.hpp"
+#include "commands/speak.hpp"
 #include "commands/state.hpp"
 #include "commands/study_log.hpp"
 
@@ -24,6 +30,23 @@ Dispatcher make_application_dispatcher() {
   commands.push_back(sync_command<fetch_recent_study_log_summaries>(
       "fetch_recent_study_log_summaries", Handle{}, Shared<CommandEnvPool>{"pool"},
       FromJson<FetchRecentStudyLogSummariesRequest>{"req"}));
+  commands.push_back(sync_command<play>("play", Shared<AudioPlayer>{"player"}, Shared<CommandEnvConfig>{"config"},
+                                        FromJson<PlayRequest>{"req"}));
+  commands.push_back(sync_command<greet>("greet", FromJson<std::string>{"name"}));
+  commands.push_back(sync_command<speak>("speak", Shared<CommandEnvTts>{"tts"}, Shared<CommandEnvConfig>{"config"},
+                                         FromJson<SpeakRequest>{"req"}));
+  commands.push_back(sync_command<toggle_devtools>("toggle_devtools", Handle{}));
+  commands.push_back(
+      sync_command<diagnose>("diagnose", Handle{}, Shared<CommandEnvTts>{"tt"}, FromJson<DiagnoseRequest>{"req"}));
+  commands.push_back(sync_command<return_error>("return_error", Shared<AudioPlayer>{"player"}));
+  commands.push_back(sync_command<list_voices>("list_voices", Shared<CommandEnvTts>{"tt"}));
+  commands.push_back(
+      sync_command<greet_in_english>("greet_in_english", Shared<CommandEnvTts>{"tts"}, FromJson<std::string>{"name"}));
+  commands.push_back(sync_command<show_context_menu>("show_context_menu", Handle{}, CallingWindow{}));
+  commands.push_back(
+      sync_command<search_in_dictionary>("search_in_dictionary", FromJson<SearchInDictionaryRequest>{"req"}));
+  commands.push_back(async_command<reveal_library_directory>("reveal_library_directory", Handle{},
+                                                             FromJson<RevealLibraryDirectoryRequest>{"req"}));
   return Dispatcher(std::move(commands));
 }
 

@@ -1,4 +1,5 @@
-// Speech synthesis: the synthesiser interface and the shared synthesiser.
+// Speech synthesis: the synthesiser interface, the voice record, and the two
+// speech operations the commands use (`voices` and `speak`).
 #pragma once
 
 #include <expected>
@@ -6,9 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "guarded.hpp"
+#include "json.hpp"
+#include "preclude.hpp"
 
 namespace quillora {
 
@@ -16,9 +20,49 @@ struct SpeechError {
   std::string debug;  // the synthesiser error's debug text
 };
 
+template <typename T = void>
+using SpeechResult = std::expected<T, SpeechError>;
+
+enum class Gender { Male, Female };
+
+struct Voice {
+  std::string id;
+  std::string name;
+  std::optional<Gender> gender;
+  std::string language;
+
+  // {"id", "name", "gender" (null when unknown), "language"}, in that order.
+  Json to_json() const;
+  bool operator==(const Voice&) const = default;
+};
+
+// What the synthesiser can do, as `diagnose` reports it.
+struct SpeechFeatures {
+  bool is_speaking = false;
+  bool pitch = false;
+  bool rate = false;
+  bool stop = false;
+  bool utterance_callbacks = false;
+  bool voice = false;
+  bool get_voice = false;
+  bool volume = false;
+
+  // The eight keys in the order above.
+  Json to_json() const;
+};
+
+// The operating system's speech service. Speaking never waits for the utterance.
 class Synthesiser {
  public:
   virtual ~Synthesiser() = default;
+  virtual SpeechFeatures features() const = 0;
+  // Every installed voice, in the service's order.
+  virtual SpeechResult<std::vector<Voice>> voices() = 0;
+  // Later utterances use this voice.
+  virtual SpeechResult<> set_voice(const Voice& voice) = 0;
+  // Hands the text over; with interrupt, speech in progress stops first,
+  // otherwise the text is queued behind it.
+  virtual SpeechResult<> speak(std::string_view text, bool interrupt) = 0;
 };
 
 using SynthesiserFactory = std::function<std::expected<std::unique_ptr<Synthesiser>, SpeechError>()>;
@@ -27,5 +71,23 @@ struct CommandEnvTts {
   explicit CommandEnvTts(std::unique_ptr<Synthesiser> synthesiser) : tts(std::move(synthesiser)) {}
   Guarded<std::unique_ptr<Synthesiser>> tts;
 };
+
+// Says that getting the voices failed; `list_voices` and `diagnose` start their message with it.
+inline constexpr std::string_view kVoiceListingPrefix = "failed to get voices from the speech synthesiser: ";
+
+// The speech operations behind the commands.
+namespace tts {
+
+// True for the 24 novelty system voices that are never offered.
+bool is_excluded_voice(std::string_view id);
+
+// The installed voices without the excluded ones; Generic "Failed to get voices" on failure.
+Result<std::vector<Voice>> voices(Synthesiser& synthesiser);
+
+// Selects voice_id (when given and installed, matched byte for byte) and speaks
+// the text, interrupting speech in progress.
+Result<> speak(Synthesiser& synthesiser, std::string_view text, const std::optional<std::string>& voice_id);
+
+}  // namespace tts
 
 }  // namespace quillora

@@ -1,21 +1,18 @@
 #include "platform/backends.hpp"
 
+#include "platform/fake_synthesiser.hpp"
+#include "platform/null_output.hpp"
+#include "platform/sdl_output.hpp"
+#include "platform/speech_dispatcher.hpp"
+
 namespace quillora {
 
-namespace {
-SynthesiserFactory placeholder_synthesiser() {
-  return []() -> std::expected<std::unique_ptr<Synthesiser>, SpeechError> { return std::make_unique<Synthesiser>(); };
-}
-}  // namespace
+Backends system_backends() { return Backends{open_sdl_output, connect_speech_dispatcher}; }
 
-Backends system_backends() {
-  return Backends{[] { return std::unique_ptr<AudioOutput>(); }, placeholder_synthesiser()};
-}
+AudioOutputFactory null_audio_output() { return open_null_output; }
 
-AudioOutputFactory null_audio_output() {
-  return [] { return std::unique_ptr<AudioOutput>(); };
+SynthesiserFactory fake_synthesiser() {
+  return []() -> SpeechResult<std::unique_ptr<Synthesiser>> { return make_fake_synthesiser(); };
 }
-
-SynthesiserFactory fake_synthesiser() { return placeholder_synthesiser(); }
 
 }  // namespace quillora

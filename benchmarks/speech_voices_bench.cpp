@@ -1,0 +1,64 @@
+// How long speech-dispatcher takes to list its voices, in full and as the
+// base voices the application offers. Prints figures; asserts nothing.
+//   cmake -DQUILLORA_BENCHMARKS=ON ... && ./speech_voices_bench
+#include <libspeechd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/speech_dispatcher.hpp"
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every entry of every module, as libspeechd returns them.
+void list_everything() {
+  char* error = nullptr;
+  auto start = std::chrono::steady_clock::now();
+  SPDConnection* connection = spd_open2("quillora-bench", "all", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+  if (!connection) {
+    std::printf("cannot connect: %s\n", error ? error : "?");
+    std::free(error);
+    return;
+  }
+  std::printf("connect (starting the service if needed): %.3f s\n", seconds_since(start));
+  char** modules = spd_list_modules(connection);
+  for (char** module = modules; module && *module; ++module) {
+    spd_set_output_module(connection, *module);
+    start = std::chrono::steady_clock::now();
+    SPDVoice** voices = spd_list_synthesis_voices(connection);
+    double took = seconds_since(start);
+    int total = 0, base = 0;
+    for (SPDVoice** v = voices; v && *v; ++v, ++total) {
+      if (!(*v)->variant || std::strcmp((*v)->variant, "none") == 0) ++base;
+    }
+    std::printf("module %s: %d entries, %d base voices, listed in %.3f s\n", *module, total, base, took);
+    free_spd_voices(voices);
+  }
+  free_spd_modules(modules);
+  spd_close(connection);
+}
+
+}  // namespace
+
+int main() {
+  list_everything();
+
+  auto start = std::chrono::steady_clock::now();
+  auto synthesiser = quillora::connect_speech_dispatcher();
+  if (!synthesiser) {
+    std::printf("connect_speech_dispatcher failed: %s\n", synthesiser.error().debug.c_str());
+    return 1;
+  }
+  std::printf("connect_speech_dispatcher: %.3f s\n", seconds_since(start));
+  for (int call = 1; call <= 3; ++call) {
+    start = std::chrono::steady_clock::now();
+    auto voices = (*synthesiser)->voices();
+    std::printf("voices() call %d: %zu voices in %.3f s\n", call, voices ? voices->size() : 0, seconds_since(start));
+  }
+  return 0;
+}

@@ -1,0 +1,16 @@
+// search_in_dictionary: looks the text up in the desktop's dictionary application.
+#pragma once
+
+#include "commands/state.hpp"
+
+namespace quillora {
+
+struct SearchInDictionaryRequest {
+  std::string text;
+  static std::expected<SearchInDictionaryRequest, std::string> from_json(const Json& value);
+};
+
+// Opens "dict://" + text (unchanged) with xdg-open and returns null without waiting for it.
+CommandResult<> search_in_dictionary(const SearchInDictionaryRequest& req);
+
+}  // namespace quillora

@@ -1,0 +1,32 @@
+#include "commands/speak.hpp"
+
+namespace quillora {
+
+std::expected<SpeakRequest, std::string> SpeakRequest::from_json(const Json& value) {
+  RecordReader reader(value, "struct SpeakRequest");
+  auto text = reader.required<std::string>("text");
+  if (reader.error()) return std::unexpected(*reader.error());
+  return SpeakRequest{std::move(text)};
+}
+
+CommandResult<> speak(CommandEnvTts& tts, CommandEnvConfig& config, const SpeakRequest& req) {
+  // Always the synthesiser first, then the settings.
+  auto synthesiser = tts.tts.lock();
+  auto settings = config.config.lock();
+  auto spoken = tts::speak(**synthesiser, req.text, (*settings)->voice_id());
+  if (!spoken) return std::unexpected(CommandError::generic("Failed to speak: " + spoken.error().debug()));
+  return nullptr;
+}
+
+CommandResult<> list_voices(CommandEnvTts& tt) {
+  auto synthesiser = tt.tts.lock();
+  auto voices = tts::voices(**synthesiser);
+  if (!voices) return std::unexpected(CommandError::generic(std::string(kVoiceListingPrefix) + voices.error().debug()));
+  Json list = Json::array();
+  for (const Voice& voice : *voices) list.push_back(voice.to_json());
+  Json out = Json::object();
+  out["voices"] = std::move(list);
+  return out;
+}
+
+}  // namespace quillora

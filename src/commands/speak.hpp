@@ -1,0 +1,20 @@
+// speak and list_voices: the speech synthesiser, reached from the page.
+#pragma once
+
+#include "commands/state.hpp"
+#include "model/config.hpp"
+#include "model/tts.hpp"
+
+namespace quillora {
+
+struct SpeakRequest {
+  std::string text;
+  static std::expected<SpeakRequest, std::string> from_json(const Json& value);
+};
+
+// Speaks the text with the configured voice, cutting off speech in progress. Null.
+CommandResult<> speak(CommandEnvTts& tts, CommandEnvConfig& config, const SpeakRequest& req);
+// {"voices": [Voice...]} without the excluded identifiers.
+CommandResult<> list_voices(CommandEnvTts& tt);
+
+}  // namespace quillora

@@ -1,0 +1,51 @@
+#include "platform/fake_synthesiser.hpp"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace quillora {
+
+namespace {
+
+class FakeSynthesiser final : public Synthesiser {
+ public:
+  SpeechFeatures features() const override {
+    SpeechFeatures features;
+    features.stop = true;   // an interrupting utterance replaces the one before
+    features.voice = true;  // voices can be selected
+    return features;
+  }
+
+  SpeechResult<std::vector<Voice>> voices() override { return fake_voices(); }
+
+  SpeechResult<> set_voice(const Voice& voice) override {
+    selected_ = voice.id;
+    return {};
+  }
+
+  SpeechResult<> speak(std::string_view text, bool) override {
+    std::string line = "fake speech: voice " + selected_.value_or("default") + ": " + std::string(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    return {};
+  }
+
+ private:
+  std::optional<std::string> selected_;
+};
+
+}  // namespace
+
+std::vector<Voice> fake_voices() {
+  return {
+      {"com.apple.speech.synthesis.voice.Alex", "Alex", Gender::Male, "en-US"},
+      {"fake/alice", "Alice", Gender::Female, "en-US"},
+      {"fake/robin", "Robin", std::nullopt, "en-GB"},
+      {"fake/kenji", "Kenji", Gender::Male, "ja-JP"},
+  };
+}
+
+std::unique_ptr<Synthesiser> make_fake_synthesiser() { return std::make_unique<FakeSynthesiser>(); }
+
+}  // namespace quillora

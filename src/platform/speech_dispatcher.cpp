@@ -1,0 +1,194 @@
+#include "platform/speech_dispatcher.hpp"
+
+#include <libspeechd.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "handle.hpp"
+
+namespace quillora {
+
+namespace {
+
+using connection_handle = handle<SPDConnection*, spd_close>;
+using module_list_handle = handle<char**, free_spd_modules>;
+using voice_list_handle = handle<SPDVoice**, free_spd_voices>;
+
+void free_c_string(char* text) { std::free(text); }
+using c_string_handle = handle<char*, free_c_string>;
+
+SpeechError service_error(std::string_view message) { return {"SpeechDispatcher(" + debug_quote(message) + ")"}; }
+
+// A service that started speaking without a sound device can stop answering
+// altogether; no call may then hold the window (or start-up) for ever.
+constexpr auto kConnectTimeout = std::chrono::seconds(30);
+constexpr int kReplyTimeoutSeconds = 15;
+
+// spd_open2 has no time limit, so it runs on a thread of its own; a
+// connection that arrives after the caller gave up is closed there.
+SpeechResult<connection_handle> open_connection(const char* connection_name) {
+  struct Attempt {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    bool abandoned = false;
+    SPDConnection* connection = nullptr;
+    std::string error;
+  };
+  auto attempt = std::make_shared<Attempt>();
+  try {
+    std::thread([attempt, name = std::string(connection_name)] {
+      char* error = nullptr;
+      SPDConnection* connection =
+          spd_open2("quillora", name.c_str(), nullptr, SPD_MODE_SINGLE, nullptr, /*autospawn=*/1, &error);
+      c_string_handle error_text(error);
+      std::lock_guard lock(attempt->mutex);
+      if (attempt->abandoned) {
+        if (connection) spd_close(connection);
+        return;
+      }
+      attempt->connection = connection;
+      attempt->error = error ? error : "no reason given";
+      attempt->done = true;
+      attempt->answered.notify_one();
+    }).detach();
+  } catch (const std::system_error& e) {
+    return std::unexpected(service_error(std::string("cannot connect to speech-dispatcher: ") + e.what()));
+  }
+
+  std::unique_lock lock(attempt->mutex);
+  if (!attempt->answered.wait_for(lock, kConnectTimeout, [&] { return attempt->done; })) {
+    attempt->abandoned = true;
+    return std::unexpected(service_error("speech-dispatcher did not answer within 30 seconds"));
+  }
+  if (!attempt->connection) {
+    return std::unexpected(service_error("cannot connect to speech-dispatcher: " + attempt->error));
+  }
+  connection_handle connection(attempt->connection);
+  // Every later request fails instead of waiting for ever on a silent service.
+  timeval limit{kReplyTimeoutSeconds, 0};
+  setsockopt(connection.get()->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  setsockopt(connection.get()->socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  return connection;
+}
+
+// A voice's module and name, back from "<module>/<name>".
+std::optional<std::pair<std::string, std::string>> split_voice_id(const std::string& id) {
+  auto slash = id.find('/');
+  if (slash == std::string::npos || slash == 0 || slash + 1 == id.size()) return std::nullopt;
+  return std::pair{id.substr(0, slash), id.substr(slash + 1)};
+}
+
+class SpeechDispatcher final : public Synthesiser {
+ public:
+  SpeechDispatcher(connection_handle connection, std::future<SpeechResult<std::vector<Voice>>> listing)
+      : connection_(std::move(connection)), listing_(std::move(listing)) {}
+
+  SpeechFeatures features() const override {
+    SpeechFeatures features;
+    // The service takes rate, pitch and volume settings, cancels speech and
+    // selects voices. It cannot tell which synthesis voice is current, and
+    // speaking state and utterance events would need its event notifications,
+    // which this binding does not subscribe to.
+    features.pitch = true;
+    features.rate = true;
+    features.stop = true;
+    features.voice = true;
+    features.volume = true;
+    return features;
+  }
+
+  SpeechResult<std::vector<Voice>> voices() override {
+    if (!catalogue_) {
+      // The first call takes the listing started at connection time; should
+      // that have failed, this call lists afresh.
+      SpeechResult<std::vector<Voice>> listed = listing_.valid() ? listing_.get() : list_speech_dispatcher_voices();
+      if (!listed) return std::unexpected(listed.error());
+      catalogue_ = std::move(*listed);
+    }
+    return *catalogue_;
+  }
+
+  SpeechResult<> set_voice(const Voice& voice) override {
+    auto parts = split_voice_id(voice.id);
+    if (!parts) return std::unexpected(service_error("not a speech-dispatcher voice id: " + voice.id));
+    if (spd_set_output_module(connection_.get(), parts->first.c_str()) != 0) {
+      return std::unexpected(service_error("the output module " + debug_quote(parts->first) + " was refused"));
+    }
+    if (spd_set_synthesis_voice(connection_.get(), parts->second.c_str()) != 0) {
+      return std::unexpected(service_error("the voice " + debug_quote(parts->second) + " was refused"));
+    }
+    return {};
+  }
+
+  SpeechResult<> speak(std::string_view text, bool interrupt) override {
+    // Only this client's own speech is cancelled. Message priority never
+    // interrupts itself, so without the cancel a new text waits its turn.
+    if (interrupt && spd_cancel(connection_.get()) != 0) {
+      return std::unexpected(service_error("cancelling the speech in progress failed"));
+    }
+    std::string owned(text);
+    if (spd_say(connection_.get(), SPD_MESSAGE, owned.c_str()) < 0) {
+      return std::unexpected(service_error("the text was refused"));
+    }
+    return {};
+  }
+
+ private:
+  connection_handle connection_;
+  std::future<SpeechResult<std::vector<Voice>>> listing_;
+  std::optional<std::vector<Voice>> catalogue_;
+};
+
+}  // namespace
+
+SpeechResult<std::vector<Voice>> list_speech_dispatcher_voices() {
+  auto connection = open_connection("voices");
+  if (!connection) return std::unexpected(connection.error());
+  module_list_handle modules(spd_list_modules(connection->get()));
+  if (!modules) return std::unexpected(service_error("the output modules could not be listed"));
+  std::vector<Voice> voices;
+  for (char** module = modules.get(); *module; ++module) {
+    if (spd_set_output_module(connection->get(), *module) != 0) continue;
+    voice_list_handle listed(spd_list_synthesis_voices(connection->get()));
+    if (!listed) continue;
+    for (SPDVoice** entry = listed.get(); *entry; ++entry) {
+      const SPDVoice& voice = **entry;
+      if (!voice.name) continue;
+      // Variants ("English (America)+Annie"...) multiply every language by
+      // about a hundred; the base voice of each language is what is offered.
+      if (voice.variant && std::strcmp(voice.variant, "none") != 0) continue;
+      voices.push_back(Voice{std::string(*module) + "/" + voice.name, voice.name, std::nullopt,
+                             voice.language ? voice.language : ""});
+    }
+  }
+  return voices;
+}
+
+SpeechResult<std::unique_ptr<Synthesiser>> connect_speech_dispatcher() {
+  auto connection = open_connection("main");
+  if (!connection) return std::unexpected(connection.error());
+  // Listing takes seconds (espeak-ng alone reports over 13,000 entries), so it
+  // starts now on a connection of its own, while the window comes up.
+  std::packaged_task<SpeechResult<std::vector<Voice>>()> task(list_speech_dispatcher_voices);
+  auto listing = task.get_future();
+  try {
+    std::thread(std::move(task)).detach();
+  } catch (const std::system_error&) {
+    listing = {};  // listed on first use instead
+  }
+  return std::make_unique<SpeechDispatcher>(std::move(*connection), std::move(listing));
+}
+
+}  // namespace quillora

@@ -1,0 +1,181 @@
+// play and return_error through the command table, with the audio thread
+// playing into an output that records what it would play.
+#include <gtest/gtest.h>
+
+#include "audio.hpp"
+#include "model/config.hpp"
+#include "model/library_zip.hpp"
+#include "platform/sound_decoder.hpp"
+#include "support/audio_clips.hpp"
+#include "support/desktop_app.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quillora {
+namespace {
+
+using testing::call;
+using testing::TempDir;
+using testing::TestApp;
+
+const std::filesystem::path kFixtures = std::filesystem::path(QUILLORA_SOURCE_DIR) / "tests/fixtures/audio";
+const std::filesystem::path kClips = kFixtures / "clips.quillora.zip";
+
+// The first frames of an entry of the fixture library, decoded on their own.
+std::vector<float> decoded_start(const std::string& entry, std::size_t frames) {
+  LibraryZip zip(kClips);
+  auto bytes = zip.get_content(entry);
+  if (!bytes) return {};
+  auto clip = decode_clip(std::move(*bytes));
+  if (!clip) return {};
+  std::vector<float> out(frames * static_cast<std::size_t>((*clip)->channels()));
+  (*clip)->read(out.data(), frames);
+  return out;
+}
+
+class PlayCommand : public ::testing::Test {
+ protected:
+  PlayCommand() : app(std::nullopt) {
+    app.registry().manage(std::make_shared<AudioPlayer>(create_audio_player(testing::hand_over(sink, log))));
+    settings = std::make_shared<CommandEnvConfig>(std::make_unique<ConfigImpl>("/no/such/root", std::nullopt));
+    app.registry().manage(settings);
+  }
+
+  Outcome play(const std::string& library_path, const std::string& sentence_id) {
+    return call(app, "play", {{"req", {{"library_path", library_path}, {"sentence_id", sentence_id}}}});
+  }
+  // Waits until the thread has handled the n-th Play that decoded.
+  void wait_for_clip(std::size_t n) { ASSERT_TRUE(log->wait_for("unpause", n)) << "clip " << n << " never arrived"; }
+  std::vector<float> render(std::size_t frames) { return testing::render(sink, frames); }
+
+  PulledSink sink{1};  // every fixture clip is mono
+  std::shared_ptr<testing::CallLog> log = std::make_shared<testing::CallLog>();
+  TestApp app;
+  std::shared_ptr<CommandEnvConfig> settings;
+};
+
+TEST_F(PlayCommand, EveryFormatStoredUnderAnMp3NamePlaysFromItsFirstSample) {
+  std::size_t played = 0;
+  for (std::string id : {"wav", "flac", "ogg", "mp3", "folder/chirp"}) {
+    Outcome outcome = play(kClips.string(), id);
+    ASSERT_TRUE(outcome) << id << ": " << outcome.error().dump();
+    EXPECT_EQ(*outcome, Json::object());
+    wait_for_clip(++played);
+    auto expected = decoded_start(id + ".mp3", 2000);
+    ASSERT_FALSE(expected.empty()) << id;
+    EXPECT_EQ(render(2000), expected) << id;
+  }
+}
+
+TEST_F(PlayCommand, TwoQuickCallsLeaveOnlyTheSecondClip) {
+  ASSERT_TRUE(play(kClips.string(), "wav"));
+  ASSERT_TRUE(play(kClips.string(), "folder/chirp"));
+  wait_for_clip(2);
+  EXPECT_EQ(render(3200), decoded_start("folder/chirp.mp3", 3200));  // the whole 0.2 s chirp
+  EXPECT_EQ(render(100), std::vector<float>(100, 0.0f)) << "nothing of the first clip follows";
+  EXPECT_EQ(log->calls(), (std::vector<std::string>{"pause", "clear", "pause", "append", "unpause", "pause", "clear",
+                                                    "pause", "append", "unpause"}));
+}
+
+TEST_F(PlayCommand, AFailedCallLeavesThePlayingClipUntouched) {
+  ASSERT_TRUE(play(kClips.string(), "wav"));
+  wait_for_clip(1);
+  auto expected = decoded_start("wav.mp3", 1000);
+  auto first = render(400);
+  EXPECT_EQ(first, std::vector<float>(expected.begin(), expected.begin() + 400));
+
+  struct Case {
+    std::string library_path, sentence_id, message_start;
+  };
+  std::vector<Case> cases = {
+      {kClips.string(), "s999", "Failed to get content: Zip("},
+      {(kFixtures / "missing.quillora.zip").string(), "wav",
+       R"(Failed to get content: Io(Os { code: 2, kind: NotFound, message: "No such file or directory" }))"},
+      {(kFixtures / "tone.wav").string(), "wav", "Failed to get content: Zip("},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = play(c.library_path, c.sentence_id);
+    ASSERT_FALSE(outcome) << c.library_path;
+    EXPECT_EQ(outcome.error()["name"], "Generic");
+    EXPECT_TRUE(outcome.error()["message"].get<std::string>().starts_with(c.message_start))
+        << outcome.error()["message"];
+  }
+  EXPECT_EQ(log->count("pause"), 2u) << "nothing was sent";
+  auto rest = render(600);
+  EXPECT_EQ(rest, std::vector<float>(expected.begin() + 400, expected.end()));
+}
+
+TEST_F(PlayCommand, BytesNoDecoderTakesAreSurvivedAndTheNextClipPlays) {
+  ::testing::internal::CaptureStderr();
+  Outcome outcome = play(kClips.string(), "garbage");
+  ASSERT_TRUE(outcome) << "decoding happens on the audio thread, after the call returned";
+  ASSERT_TRUE(play(kClips.string(), "mp3"));
+  wait_for_clip(1);
+  std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("audio: cannot play the clip"), std::string::npos) << errors;
+  EXPECT_EQ(render(500), decoded_start("mp3.mp3", 500));
+}
+
+TEST_F(PlayCommand, ARelativeLibraryPathIsTakenUnderTheLibraryDirectory) {
+  {
+    auto lock = settings->config.lock();
+    *lock = std::make_unique<ConfigImpl>(kFixtures.string(), std::nullopt);
+  }
+  ASSERT_TRUE(play("clips.quillora.zip", "ogg"));
+  wait_for_clip(1);
+  EXPECT_EQ(render(300), decoded_start("ogg.mp3", 300));
+}
+
+TEST_F(PlayCommand, AMissingFieldIsRefusedBeforeAnythingIsSent) {
+  Outcome outcome = call(app, "play", {{"req", {{"library_path", kClips.string()}}}});
+  ASSERT_FALSE(outcome);
+  EXPECT_TRUE(outcome.error().is_string());
+  EXPECT_NE(outcome.error().get<std::string>().find("missing field `sentence_id`"), std::string::npos)
+      << outcome.error();
+  EXPECT_TRUE(log->calls().empty());
+}
+
+// return_error reads $HOME/quillora/quillora-eiken-1-01.quillora.zip.
+class ReturnError : public PlayCommand {
+ protected:
+  ReturnError() {
+    const char* home = std::getenv("HOME");
+    old_home = home ? home : "";
+    setenv("HOME", this->home.path().c_str(), 1);
+  }
+  ~ReturnError() override { setenv("HOME", old_home.c_str(), 1); }
+
+  std::pair<Outcome, std::string> return_error() {
+    ::testing::internal::CaptureStdout();
+    Outcome outcome = call(app, "return_error");
+    return {outcome, ::testing::internal::GetCapturedStdout()};
+  }
+
+  TempDir home;
+  std::string old_home;
+};
+
+TEST_F(ReturnError, FailsWithTheLibraryErrorWhenTheTestLibraryIsAbsent) {
+  auto [outcome, printed] = return_error();
+  EXPECT_EQ(printed, "return error was called\n");
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(
+      outcome.error(),
+      Json({{"name", "Generic"},
+            {"message",
+             R"(Failed to get library: Io(Os { code: 2, kind: NotFound, message: "No such file or directory" }))"}}));
+  EXPECT_TRUE(log->calls().empty());
+}
+
+TEST_F(ReturnError, PlaysTheFirstRecordingAndStillFailsWithDone) {
+  std::filesystem::create_directories(home.path() / "quillora");
+  std::filesystem::copy_file(kClips, home.path() / "quillora" / "quillora-eiken-1-01.quillora.zip");
+  auto [outcome, printed] = return_error();
+  EXPECT_EQ(printed, "return error was called\n");
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error(), Json({{"name", "Generic"}, {"message", "done"}}));
+  wait_for_clip(1);
+  EXPECT_EQ(render(1000), decoded_start("wav.mp3", 1000));
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,264 @@
+// speak, list_voices, greet_in_english and diagnose through the command table,
+// with the fake synthesiser (what the devhost uses) and with a scripted one
+// whose calls and failures the tests choose.
+#include <gtest/gtest.h>
+
+#include "commands/doctor.hpp"
+#include "model/config.hpp"
+#include "model/tts.hpp"
+#include "platform/fake_synthesiser.hpp"
+#include "support/desktop_app.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quillora {
+namespace {
+
+using testing::call;
+using testing::TempDir;
+using testing::TestApp;
+
+// Records every call; fails the operations it is told to fail.
+class ScriptedSynthesiser final : public Synthesiser {
+ public:
+  struct Script {
+    bool fail_listing = false;
+    bool fail_selecting = false;
+    bool fail_speaking = false;
+    std::vector<std::string> calls;
+  };
+  explicit ScriptedSynthesiser(std::shared_ptr<Script> script) : script_(std::move(script)) {}
+
+  SpeechFeatures features() const override { return {}; }
+  SpeechResult<std::vector<Voice>> voices() override {
+    script_->calls.push_back("voices");
+    if (script_->fail_listing) return std::unexpected(SpeechError{"Listing(\"down\")"});
+    return fake_voices();
+  }
+  SpeechResult<> set_voice(const Voice& voice) override {
+    script_->calls.push_back("set_voice " + voice.id);
+    if (script_->fail_selecting) return std::unexpected(SpeechError{"Select(\"refused\")"});
+    return {};
+  }
+  SpeechResult<> speak(std::string_view text, bool interrupt) override {
+    script_->calls.push_back(std::string(interrupt ? "interrupt " : "queue ") + std::string(text));
+    if (script_->fail_speaking) return std::unexpected(SpeechError{"Speak(\"busy\")"});
+    return {};
+  }
+
+ private:
+  std::shared_ptr<Script> script_;
+};
+
+class SpeechCommands : public ::testing::Test {
+ protected:
+  SpeechCommands() : app(dir.path()) {}
+
+  void use(std::unique_ptr<Synthesiser> synthesiser, std::optional<std::string> voice_id = std::nullopt) {
+    app.registry().manage(std::make_shared<CommandEnvTts>(std::move(synthesiser)));
+    settings = std::make_shared<CommandEnvConfig>(std::make_unique<ConfigImpl>("/tmp/library", voice_id));
+    app.registry().manage(settings);
+  }
+  void choose_voice(std::optional<std::string> voice_id) {
+    auto lock = settings->config.lock();
+    *lock = std::make_unique<ConfigImpl>("/tmp/library", std::move(voice_id));
+  }
+  // The fake's lines on standard error for one call.
+  std::pair<Outcome, std::string> speak_capturing(const std::string& text) {
+    ::testing::internal::CaptureStderr();
+    Outcome outcome = call(app, "speak", {{"req", {{"text", text}}}});
+    return {outcome, ::testing::internal::GetCapturedStderr()};
+  }
+
+  TempDir dir;
+  TestApp app;
+  std::shared_ptr<CommandEnvConfig> settings;
+};
+
+TEST_F(SpeechCommands, ListVoicesLeavesOutTheExcludedIdentifiersAndKeepsTheOrder) {
+  use(make_fake_synthesiser());
+  Outcome outcome = call(app, "list_voices");
+  ASSERT_TRUE(outcome) << outcome.error().dump();
+  Json expected = Json::parse(R"({"voices": [
+    {"id": "fake/alice", "name": "Alice", "gender": "Female", "language": "en-US"},
+    {"id": "fake/robin", "name": "Robin", "gender": null, "language": "en-GB"},
+    {"id": "fake/kenji", "name": "Kenji", "gender": "Male", "language": "ja-JP"}]})");
+  EXPECT_EQ(outcome->dump(), expected.dump());
+}
+
+TEST_F(SpeechCommands, SpeakUsesTheConfiguredVoiceReadAgainOnEveryCall) {
+  use(make_fake_synthesiser());
+  struct Step {
+    std::optional<std::string> voice_id;
+    std::string heard_with;
+  };
+  // An unknown or case-different identifier keeps the voice selected before;
+  // an excluded identifier is still selectable.
+  std::vector<Step> steps = {
+      {std::nullopt, "default"},
+      {"fake/alice", "fake/alice"},
+      {"fake/robin", "fake/robin"},
+      {"fake/nobody", "fake/robin"},
+      {"FAKE/ALICE", "fake/robin"},
+      {"", "fake/robin"},
+      {"com.apple.speech.synthesis.voice.Alex", "com.apple.speech.synthesis.voice.Alex"},
+      {std::nullopt, "com.apple.speech.synthesis.voice.Alex"},
+  };
+  for (const Step& step : steps) {
+    choose_voice(step.voice_id);
+    auto [outcome, heard] = speak_capturing("Good morning.");
+    ASSERT_TRUE(outcome) << outcome.error().dump();
+    EXPECT_TRUE(outcome->is_null());
+    EXPECT_EQ(heard, "fake speech: voice " + step.heard_with + ": Good morning.\n")
+        << "voice_id " << step.voice_id.value_or("(none)");
+  }
+}
+
+TEST_F(SpeechCommands, SpeakListsVoicesOnlyWhenAVoiceIsConfiguredAndAlwaysInterrupts) {
+  auto script = std::make_shared<ScriptedSynthesiser::Script>();
+  use(std::make_unique<ScriptedSynthesiser>(script));
+  ASSERT_TRUE(call(app, "speak", {{"req", {{"text", "one"}}}}));
+  choose_voice("fake/kenji");
+  ASSERT_TRUE(call(app, "speak", {{"req", {{"text", "two"}}}}));
+  ASSERT_TRUE(call(app, "speak", {{"req", {{"text", "three"}}}}));
+  EXPECT_EQ(script->calls, (std::vector<std::string>{"interrupt one", "voices", "set_voice fake/kenji", "interrupt two",
+                                                     "voices", "set_voice fake/kenji", "interrupt three"}));
+}
+
+TEST_F(SpeechCommands, SynthesiserFailuresAreWrappedAsSpecifiedAndAFailedListingIsIgnored) {
+  struct Case {
+    const char* what;
+    bool fail_listing, fail_selecting, fail_speaking;
+    std::optional<std::string> message;  // none: the call succeeds
+    std::vector<std::string> calls;
+  };
+  std::vector<Case> cases = {
+      {"listing fails", true, false, false, std::nullopt, {"voices", "interrupt hi"}},
+      {"selecting fails",
+       false,
+       true,
+       false,
+       R"x(Failed to speak: Generic("TTS set_voice error: Select(\"refused\")"))x",
+       {"voices", "set_voice fake/alice"}},
+      {"speaking fails",
+       false,
+       false,
+       true,
+       R"x(Failed to speak: Generic("TTS speak error: Speak(\"busy\")"))x",
+       {"voices", "set_voice fake/alice", "interrupt hi"}},
+  };
+  for (const Case& c : cases) {
+    TestApp fresh(dir.path());
+    auto script = std::make_shared<ScriptedSynthesiser::Script>();
+    script->fail_listing = c.fail_listing;
+    script->fail_selecting = c.fail_selecting;
+    script->fail_speaking = c.fail_speaking;
+    fresh.registry().manage(std::make_shared<CommandEnvTts>(std::make_unique<ScriptedSynthesiser>(script)));
+    fresh.registry().manage(
+        std::make_shared<CommandEnvConfig>(std::make_unique<ConfigImpl>("/tmp/library", "fake/alice")));
+
+    Outcome outcome = call(fresh, "speak", {{"req", {{"text", "hi"}}}});
+    if (c.message) {
+      ASSERT_FALSE(outcome) << c.what;
+      EXPECT_EQ(outcome.error().dump(), Json({{"name", "Generic"}, {"message", *c.message}}).dump()) << c.what;
+    } else {
+      ASSERT_TRUE(outcome) << c.what << ": " << outcome.error().dump();
+    }
+    EXPECT_EQ(script->calls, c.calls) << c.what;
+  }
+}
+
+TEST_F(SpeechCommands, ListVoicesFailsWithTheVoiceListingPrefix) {
+  auto script = std::make_shared<ScriptedSynthesiser::Script>();
+  script->fail_listing = true;
+  use(std::make_unique<ScriptedSynthesiser>(script));
+  Outcome outcome = call(app, "list_voices");
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error()["message"], std::string(kVoiceListingPrefix) + R"(Generic("Failed to get voices"))");
+}
+
+TEST_F(SpeechCommands, SpeakRejectsARequestWithoutText) {
+  use(make_fake_synthesiser());
+  Outcome outcome = call(app, "speak", {{"req", Json::object()}});
+  ASSERT_FALSE(outcome);
+  EXPECT_TRUE(outcome.error().is_string());
+}
+
+TEST_F(SpeechCommands, GreetInEnglishQueuesTheGreetingWithTheCurrentVoice) {
+  auto script = std::make_shared<ScriptedSynthesiser::Script>();
+  use(std::make_unique<ScriptedSynthesiser>(script), "fake/alice");
+  Outcome outcome = call(app, "greet_in_english", {{"name", "Ann"}});
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(outcome->is_null());
+  EXPECT_EQ(script->calls, (std::vector<std::string>{"queue Hello, Ann! You've been greeted from C++!"}));
+
+  script->fail_speaking = true;
+  outcome = call(app, "greet_in_english", {{"name", "Ann"}});
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error()["message"], R"(Failed to speak: Speak("busy"))");
+}
+
+TEST_F(SpeechCommands, GreetInEnglishWithTheFakeWritesOneLine) {
+  use(make_fake_synthesiser());
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(call(app, "greet_in_english", {{"name", "Ann"}}));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "fake speech: voice default: Hello, Ann! You've been greeted from C++!\n");
+}
+
+// diagnose
+TEST_F(SpeechCommands, DiagnoseReportsFeaturesAllVoicesDatabasePathAndVersion) {
+  use(make_fake_synthesiser());
+  Outcome outcome = call(app, "diagnose", {{"req", Json::object()}});
+  ASSERT_TRUE(outcome);
+  const Json& report = *outcome;
+  std::vector<std::string> keys;
+  for (auto it = report.begin(); it != report.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"tts_feature", "tts_voices", "database_path", "version", "error_messages"}));
+
+  std::vector<std::string> features;
+  for (auto it = report["tts_feature"].begin(); it != report["tts_feature"].end(); ++it) {
+    features.push_back(it.key());
+    EXPECT_TRUE(it.value().is_boolean()) << it.key();
+  }
+  EXPECT_EQ(features, (std::vector<std::string>{"is_speaking", "pitch", "rate", "stop", "utterance_callbacks", "voice",
+                                                "get_voice", "volume"}));
+
+  ASSERT_EQ(report["tts_voices"].size(), 4u) << "nothing is excluded here";
+  EXPECT_EQ(report["tts_voices"][0]["id"], "com.apple.speech.synthesis.voice.Alex");
+  EXPECT_EQ(report["database_path"], (dir.path() / "database.db").string());
+  EXPECT_EQ(report["version"], "0.38.0");
+  EXPECT_EQ(report["error_messages"], Json::array());
+}
+
+TEST_F(SpeechCommands, DiagnoseTurnsProblemsIntoMessages) {
+  auto script = std::make_shared<ScriptedSynthesiser::Script>();
+  script->fail_listing = true;
+  TestApp homeless(std::nullopt);
+  homeless.registry().manage(std::make_shared<CommandEnvTts>(std::make_unique<ScriptedSynthesiser>(script)));
+  Outcome outcome = call(homeless, "diagnose", {{"req", Json::object()}});
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ((*outcome)["tts_voices"], Json::array());
+  EXPECT_EQ((*outcome)["database_path"], "");
+  ASSERT_EQ((*outcome)["error_messages"].size(), 2u);
+  EXPECT_EQ((*outcome)["error_messages"][0], std::string(kVoiceListingPrefix) + R"(Listing("down"))");
+  EXPECT_TRUE((*outcome)["error_messages"][1].get<std::string>().starts_with(kConfigDirPrefix));
+}
+
+TEST(ExcludedVoices, AreTheTwentyFourNoveltyVoicesMatchedExactly) {
+  int excluded = 0;
+  for (const char* name :
+       {"Agnes",   "Albert",   "Alex",     "BadNews",  "Bahh",     "Bells",      "Boing",   "Bruce",
+        "Bubbles", "Cellos",   "Deranged", "Fred",     "GoodNews", "Hysterical", "Junior",  "Kathy",
+        "Organ",   "Princess", "Ralph",    "Trinoids", "Vicki",    "Victoria",   "Whisper", "Zarvox"}) {
+    excluded += tts::is_excluded_voice(std::string("com.apple.speech.synthesis.voice.") + name);
+  }
+  EXPECT_EQ(excluded, 24);
+  for (const char* id : {"com.apple.speech.synthesis.voice.alex", "com.apple.speech.synthesis.voice.Alex ", "Alex",
+                         "com.apple.speech.synthesis.voice.Samantha"}) {
+    EXPECT_FALSE(tts::is_excluded_voice(id)) << id;
+  }
+}
+
+}  // namespace
+}  // namespace quillora
