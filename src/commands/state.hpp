@@ -65,16 +65,16 @@ std::expected<T, std::string> decode_argument(const Json& value) {
   }
 }
 
-template <typename Spec>
+template <typename Param>
 struct Producer;
 
 template <typename T>
 struct Producer<arg::Shared<T>> {
   using Value = std::shared_ptr<T>;
-  static std::expected<Value, std::string> produce(const arg::Shared<T>& spec, Invocation& inv) {
+  static std::expected<Value, std::string> produce(const arg::Shared<T>& param, Invocation& inv) {
     auto value = inv.app->registry().template try_get<T>();
     if (!value) {
-      return std::unexpected("state not managed for field `" + std::string(spec.key) + "` on command `" +
+      return std::unexpected("state not managed for field `" + std::string(param.key) + "` on command `" +
                              inv.command + "`. You must call `.manage()` before using this command");
     }
     return value;
@@ -85,11 +85,11 @@ struct Producer<arg::Shared<T>> {
 template <typename T>
 struct Producer<arg::FromJson<T>> {
   using Value = T;
-  static std::expected<Value, std::string> produce(const arg::FromJson<T>& spec, Invocation& inv) {
-    std::string prefix = "invalid args `" + std::string(spec.key) + "` for command `" + inv.command + "`: ";
-    auto it = inv.args.is_object() ? inv.args.find(spec.key) : inv.args.end();
+  static std::expected<Value, std::string> produce(const arg::FromJson<T>& param, Invocation& inv) {
+    std::string prefix = "invalid args `" + std::string(param.key) + "` for command `" + inv.command + "`: ";
+    auto it = inv.args.is_object() ? inv.args.find(param.key) : inv.args.end();
     if (!inv.args.is_object() || it == inv.args.end()) {
-      return std::unexpected(prefix + "command " + inv.command + " missing required key " + spec.key);
+      return std::unexpected(prefix + "command " + inv.command + " missing required key " + param.key);
     }
     auto decoded = decode_argument<T>(*it);
     if (!decoded) return std::unexpected(prefix + decoded.error());
@@ -115,15 +115,15 @@ struct Producer<arg::CallingWindow> {
 };
 
 // Produces the arguments one by one in order; the first that fails rejects the call.
-template <auto Fn, typename... Specs>
-Outcome invoke(Invocation& inv, const std::tuple<Specs...>& specs) {
-  std::tuple<std::optional<typename Producer<Specs>::Value>...> values;
+template <auto Fn, typename... Params>
+Outcome invoke(Invocation& inv, const std::tuple<Params...>& params) {
+  std::tuple<std::optional<typename Producer<Params>::Value>...> values;
   std::string refusal;
   bool ok = true;
   auto produce_one = [&]<std::size_t I>() {
     if (!ok) return;
-    using Spec = std::tuple_element_t<I, std::tuple<Specs...>>;
-    auto produced = Producer<Spec>::produce(std::get<I>(specs), inv);
+    using Param = std::tuple_element_t<I, std::tuple<Params...>>;
+    auto produced = Producer<Param>::produce(std::get<I>(params), inv);
     if (!produced) {
       ok = false;
       refusal = std::move(produced.error());
@@ -133,12 +133,12 @@ Outcome invoke(Invocation& inv, const std::tuple<Specs...>& specs) {
   };
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (produce_one.template operator()<I>(), ...);
-  }(std::index_sequence_for<Specs...>{});
+  }(std::index_sequence_for<Params...>{});
   if (!ok) return std::unexpected(Json(refusal));
 
   auto result = [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return Fn(Producer<Specs>::pass(*std::get<I>(values))...);
-  }(std::index_sequence_for<Specs...>{});
+    return Fn(Producer<Params>::pass(*std::get<I>(values))...);
+  }(std::index_sequence_for<Params...>{});
   if (!result) return std::unexpected(result.error().to_json());
   try {
     return Json(std::move(*result));
@@ -156,16 +156,16 @@ struct CommandEntry {
 };
 
 // A command that runs on the calling (event-loop) thread.
-template <auto Fn, typename... Specs>
-CommandEntry sync_command(std::string name, Specs... specs) {
+template <auto Fn, typename... Params>
+CommandEntry sync_command(std::string name, Params... params) {
   return {std::move(name), false,
-          [specs = std::tuple<Specs...>(specs...)](Invocation& inv) { return detail::invoke<Fn>(inv, specs); }};
+          [params = std::tuple<Params...>(params...)](Invocation& inv) { return detail::invoke<Fn>(inv, params); }};
 }
 
 // A command that runs as a task on the async runtime.
-template <auto Fn, typename... Specs>
-CommandEntry async_command(std::string name, Specs... specs) {
-  CommandEntry entry = sync_command<Fn>(std::move(name), specs...);
+template <auto Fn, typename... Params>
+CommandEntry async_command(std::string name, Params... params) {
+  CommandEntry entry = sync_command<Fn>(std::move(name), params...);
   entry.async = true;
   return entry;
 }
