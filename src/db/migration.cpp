@@ -101,7 +101,8 @@ Result<> apply_migrations(Connection& connection, const Migrator& migrations) {
     }
   }
 
-  for (const auto& [version, checksum] : applied) {
+  for (const auto& entry : applied) {
+    const auto version = entry.first;
     bool known = std::any_of(migrations.begin(), migrations.end(),
                              [&](const Migration& m) { return m.up && m.version == version; });
     if (!known) return std::unexpected(Error::migration("VersionMissing(" + std::to_string(version) + ")"));

@@ -1,5 +1,9 @@
 #include "platform/gtk/shell.hpp"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -125,7 +129,11 @@ void run_gtk_application(const AppDescription& description, const Dispatcher& di
   int status = shell.run();
   // Ending here rather than returning leaves the shell and its shared values
   // alive until the process is gone: nothing is stopped or flushed at exit.
-  std::exit(status);
+  // Exit handlers of the audio and speech libraries are skipped too: some wait
+  // for their own threads, which would keep a closed window's process alive.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(status);
 }
 
 }  // namespace quillora
