@@ -1,5 +1,6 @@
-// How long speech-dispatcher takes to list its voices, in full and as the
-// base voices the application offers. Prints figures; asserts nothing.
+// How long speech-dispatcher takes to list its voices: every entry through
+// libspeechd's own listing call, then the base voices the application offers
+// through its own reading of the reply. Prints figures; asserts nothing.
 //   cmake -DQUILLORA_BENCHMARKS=ON ... && ./speech_voices_bench
 #include <libspeechd.h>
 

@@ -18,9 +18,7 @@ echo "== native build ($BUILD, sanitizers on)"
 if cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON >"$LOGS/configure.log" 2>&1 \
   && cmake --build "$BUILD" >"$LOGS/build.log" 2>&1; then
   echo "== native tests"
-  # intercept_strstr=0: the sanitizer's strstr check is quadratic on the
-  # speech service's long voice-list replies (see test.d/window.sh).
-  export ASAN_OPTIONS=detect_leaks=0:intercept_strstr=0
+  export ASAN_OPTIONS=detect_leaks=0
   (cd "$BUILD" && ctest --output-on-failure -j2 --timeout 300) 2>&1 | tee "$LOGS/ctest.log" | grep -vE "^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)" || true
   total=$(grep -Eo "tests failed out of [0-9]+" "$LOGS/ctest.log" | grep -Eo "[0-9]+$" || echo 0)
   failed=$(grep -Eo "[0-9]+ tests failed" "$LOGS/ctest.log" | grep -Eo "^[0-9]+" || echo 0)

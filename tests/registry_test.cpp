@@ -4,6 +4,7 @@
 
 #include <future>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "bridge.hpp"
@@ -66,6 +67,11 @@ CommandResult<> where_am_i() {
   return Json(id.str());
 }
 
+CommandResult<> throw_error() {
+  ++runs;
+  throw std::runtime_error("out of luck");
+}
+
 Dispatcher test_dispatcher() {
   using namespace arg;
   std::vector<CommandEntry> commands;
@@ -74,6 +80,8 @@ Dispatcher test_dispatcher() {
   commands.push_back(sync_command<count>("count", Shared<Counter>{"counter"}));
   commands.push_back(sync_command<where_am_i>("sync_where"));
   commands.push_back(async_command<where_am_i>("async_where"));
+  commands.push_back(sync_command<throw_error>("sync_throw"));
+  commands.push_back(async_command<throw_error>("async_throw"));
   return Dispatcher(std::move(commands));
 }
 
@@ -165,6 +173,15 @@ TEST_F(Dispatching, SyncCommandsRunOnTheCallerAndTheAsyncOneOnTheRuntime) {
   auto async = call("async_where", Json::object());
   ASSERT_TRUE(async && *async);
   EXPECT_NE(**async, Json(here.str()));
+}
+
+TEST_F(Dispatching, ACommandThatThrowsFailsItsCallOnEitherThread) {
+  for (const char* command : {"sync_throw", "async_throw"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(call(command, Json::object()),
+              Outcome(std::unexpected(Json(std::string("command ") + command + " failed: out of luck"))));
+  }
+  EXPECT_EQ(runs, 2);
 }
 
 TEST_F(Dispatching, BridgeRejectsUnknownCommandsAndAnswersTheFolderPicker) {

@@ -18,11 +18,6 @@ struct Listing {
 };
 
 TEST(SpeechDispatcher, ListsBaseVoicesPerOutputModule) {
-#ifdef __SANITIZE_ADDRESS__
-  // libspeechd parses the 13,000-line voice reply with repeated string scans;
-  // under the sanitizer's interceptors that takes minutes instead of seconds.
-  GTEST_SKIP() << "listing speech-dispatcher's voices is too slow under AddressSanitizer";
-#endif
   // Listing can take seconds; the worker is detached so that a hung service
   // fails the test at the time limit instead of blocking it.
   auto result = std::make_shared<std::promise<Listing>>();

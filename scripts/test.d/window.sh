@@ -63,13 +63,8 @@ CONFIG_DIR="$TEST_HOME/.config/com.quillora.app"
 
 # The test environment only: WebKit's sandbox needs user namespaces that a
 # root CI session may not have, and Xvfb has no GPU for compositing.
-# AddressSanitizer's strstr check measures the whole haystack on every call,
-# which makes libspeechd's line-by-line parse of a large voice list (over
-# 13,000 lines) take minutes and holds the first diagnose call, and with it the
-# window, that long; the plain strstr keeps the sanitized build's timing close
-# to a release build's.
 start_app() {  # start_app LOG
-  env -u XDG_CONFIG_HOME HOME="$TEST_HOME" ASAN_OPTIONS=detect_leaks=0:intercept_strstr=0 \
+  env -u XDG_CONFIG_HOME HOME="$TEST_HOME" ASAN_OPTIONS=detect_leaks=0 \
     WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 \
     "$APP" >"$1.out" 2>"$1" &
   APP_PID=$!

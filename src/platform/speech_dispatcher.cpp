@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "handle.hpp"
+#include "platform/ssip.hpp"
 
 namespace quillora {
 
@@ -23,7 +24,6 @@ namespace {
 
 using connection_handle = handle<SPDConnection*, spd_close>;
 using module_list_handle = handle<char**, free_spd_modules>;
-using voice_list_handle = handle<SPDVoice**, free_spd_voices>;
 
 void free_c_string(char* text) { std::free(text); }
 using c_string_handle = handle<char*, free_c_string>;
@@ -34,6 +34,8 @@ SpeechError service_error(std::string_view message) { return {"SpeechDispatcher(
 // altogether; no call may then hold the window (or start-up) for ever.
 constexpr auto kConnectTimeout = std::chrono::seconds(30);
 constexpr int kReplyTimeoutSeconds = 15;
+// A voice listing is about 400 KB for espeak-ng; far more is not a listing.
+constexpr std::size_t kMaxVoiceListBytes = 64 * 1024 * 1024;
 
 // spd_open2 has no time limit, so it runs on a thread of its own; a
 // connection that arrives after the caller gave up is closed there.
@@ -161,16 +163,22 @@ SpeechResult<std::vector<Voice>> list_speech_dispatcher_voices() {
   std::vector<Voice> voices;
   for (char** module = modules.get(); *module; ++module) {
     if (spd_set_output_module(connection->get(), *module) != 0) continue;
-    voice_list_handle listed(spd_list_synthesis_voices(connection->get()));
-    if (!listed) continue;
-    for (SPDVoice** entry = listed.get(); *entry; ++entry) {
-      const SPDVoice& voice = **entry;
-      if (!voice.name) continue;
+    // The listing is requested on the socket directly: libspeechd's parse of
+    // a reply this long (espeak-ng sends over 13,000 lines) takes twice as
+    // long as the service takes to send it. Nothing else is in flight on
+    // this connection, so the next libspeechd call starts on a clean stream.
+    int socket = connection->get()->socket;
+    if (auto sent = send_ssip_request(socket, "LIST SYNTHESIS_VOICES"); !sent) return std::unexpected(sent.error());
+    auto reply = read_ssip_reply(socket, kMaxVoiceListBytes);
+    if (!reply) return std::unexpected(reply.error());
+    if (reply->code / 100 != 2) continue;  // this module lists no voices
+    for (const std::string& line : reply->lines) {
+      auto voice = parse_listed_voice(line);
+      if (!voice) continue;
       // Variants ("English (America)+Annie"...) multiply every language by
       // about a hundred; the base voice of each language is what is offered.
-      if (voice.variant && std::strcmp(voice.variant, "none") != 0) continue;
-      voices.push_back(Voice{std::string(*module) + "/" + voice.name, voice.name, std::nullopt,
-                             voice.language ? voice.language : ""});
+      if (!voice->variant.empty() && voice->variant != "none") continue;
+      voices.push_back(Voice{std::string(*module) + "/" + voice->name, voice->name, std::nullopt, voice->language});
     }
   }
   return voices;
