@@ -1,6 +1,8 @@
 #include "platform/speech_dispatcher.hpp"
 
 #include <libspeechd.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -22,7 +24,41 @@ namespace quillora {
 
 namespace {
 
-using connection_handle = handle<SPDConnection*, spd_close>;
+// libspeechd writes with write(): on a connection the service has closed that
+// raises SIGPIPE, whose default action ends the whole process. While a guard
+// lives, the signal is held back for this thread, and one raised meanwhile is
+// taken away before the old mask returns; the write then just fails (EPIPE).
+class BrokenPipeGuard {
+ public:
+  BrokenPipeGuard() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+  }
+  ~BrokenPipeGuard() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (!sigismember(&previous_, SIGPIPE) && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+      timespec no_wait{};
+      sigtimedwait(&pipe_, nullptr, &no_wait);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  BrokenPipeGuard(const BrokenPipeGuard&) = delete;
+  BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t previous_;
+};
+
+// Closing sends QUIT, which may meet a connection the service already closed.
+void close_connection(SPDConnection* connection) {
+  BrokenPipeGuard guard;
+  spd_close(connection);
+}
+
+using connection_handle = handle<SPDConnection*, close_connection>;
 using module_list_handle = handle<char**, free_spd_modules>;
 
 void free_c_string(char* text) { std::free(text); }
@@ -51,13 +87,14 @@ SpeechResult<connection_handle> open_connection(const char* connection_name) {
   auto attempt = std::make_shared<Attempt>();
   try {
     std::thread([attempt, name = std::string(connection_name)] {
+      BrokenPipeGuard guard;
       char* error = nullptr;
       SPDConnection* connection =
           spd_open2("quillora", name.c_str(), nullptr, SPD_MODE_SINGLE, nullptr, /*autospawn=*/1, &error);
       c_string_handle error_text(error);
       std::lock_guard lock(attempt->mutex);
       if (attempt->abandoned) {
-        if (connection) spd_close(connection);
+        if (connection) close_connection(connection);
         return;
       }
       attempt->connection = connection;
@@ -125,30 +162,76 @@ class SpeechDispatcher final : public Synthesiser {
   SpeechResult<> set_voice(const Voice& voice) override {
     auto parts = split_voice_id(voice.id);
     if (!parts) return std::unexpected(service_error("not a speech-dispatcher voice id: " + voice.id));
-    if (spd_set_output_module(connection_.get(), parts->first.c_str()) != 0) {
-      return std::unexpected(service_error("the output module " + debug_quote(parts->first) + " was refused"));
-    }
-    if (spd_set_synthesis_voice(connection_.get(), parts->second.c_str()) != 0) {
-      return std::unexpected(service_error("the voice " + debug_quote(parts->second) + " was refused"));
-    }
-    return {};
+    auto selected = request([&](SPDConnection* connection) { return select_voice(connection, *parts); });
+    if (selected) selected_ = std::move(*parts);
+    return selected;
   }
 
   SpeechResult<> speak(std::string_view text, bool interrupt) override {
-    // Only this client's own speech is cancelled. Message priority never
-    // interrupts itself, so without the cancel a new text waits its turn.
-    if (interrupt && spd_cancel(connection_.get()) != 0) {
-      return std::unexpected(service_error("cancelling the speech in progress failed"));
-    }
     std::string owned(text);
-    if (spd_say(connection_.get(), SPD_MESSAGE, owned.c_str()) < 0) {
-      return std::unexpected(service_error("the text was refused"));
+    return request([&](SPDConnection* connection) -> SpeechResult<> {
+      // Only this client's own speech is cancelled. Message priority never
+      // interrupts itself, so without the cancel a new text waits its turn.
+      if (interrupt && spd_cancel(connection) != 0) {
+        return std::unexpected(service_error("cancelling the speech in progress failed"));
+      }
+      if (spd_say(connection, SPD_MESSAGE, owned.c_str()) < 0) {
+        return std::unexpected(service_error("the text was refused"));
+      }
+      return {};
+    });
+  }
+
+ private:
+  using ModuleAndName = std::pair<std::string, std::string>;
+
+  static SpeechResult<> select_voice(SPDConnection* connection, const ModuleAndName& voice) {
+    if (spd_set_output_module(connection, voice.first.c_str()) != 0) {
+      return std::unexpected(service_error("the output module " + debug_quote(voice.first) + " was refused"));
+    }
+    if (spd_set_synthesis_voice(connection, voice.second.c_str()) != 0) {
+      return std::unexpected(service_error("the voice " + debug_quote(voice.second) + " was refused"));
     }
     return {};
   }
 
- private:
+  // Runs one exchange with the service. A failure drops the connection: a
+  // service that restarted, or a reply that came after its time limit, leaves
+  // it dead or out of step. When the connection had been in use before, the
+  // exchange is tried once more on a new one, so that a restarted service
+  // costs the learner nothing.
+  template <typename Exchange>
+  SpeechResult<> request(Exchange exchange) {
+    BrokenPipeGuard guard;
+    bool was_open = static_cast<bool>(connection_);
+    auto connection = this->connection();
+    if (!connection) return std::unexpected(connection.error());
+    auto result = exchange(*connection);
+    if (result) return result;
+    connection_.reset();
+    if (!was_open) return result;
+    connection = this->connection();
+    if (!connection) return result;
+    result = exchange(*connection);
+    if (!result) connection_.reset();
+    return result;
+  }
+
+  // The open connection, or a new one with the voice chosen before chosen
+  // again on it.
+  SpeechResult<SPDConnection*> connection() {
+    if (!connection_) {
+      auto reopened = open_connection("main");
+      if (!reopened) return std::unexpected(reopened.error());
+      connection_ = std::move(*reopened);
+      // A voice the service no longer has leaves its default voice.
+      if (selected_) (void)select_voice(connection_.get(), *selected_);
+    }
+    return connection_.get();
+  }
+
   connection_handle connection_;
+  std::optional<ModuleAndName> selected_;
   std::future<SpeechResult<std::vector<Voice>>> listing_;
   std::optional<std::vector<Voice>> catalogue_;
 };
@@ -156,6 +239,7 @@ class SpeechDispatcher final : public Synthesiser {
 }  // namespace
 
 SpeechResult<std::vector<Voice>> list_speech_dispatcher_voices() {
+  BrokenPipeGuard guard;
   auto connection = open_connection("voices");
   if (!connection) return std::unexpected(connection.error());
   module_list_handle modules(spd_list_modules(connection->get()));

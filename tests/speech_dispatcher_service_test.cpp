@@ -1,0 +1,196 @@
+// The speech-dispatcher binding against a small stand-in service on a local
+// socket: the voice listing read from the raw reply, and a connection the
+// service dropped replaced without the learner noticing.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/speech_dispatcher.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quillora {
+namespace {
+
+// Answers the requests the binding makes, one thread per connection, and
+// keeps every request line (upper-cased, with the connection's number) and
+// every spoken text.
+class FakeSpeechService {
+ public:
+  explicit FakeSpeechService(const std::filesystem::path& socket_path) : path_(socket_path) {
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 8) != 0) {
+      std::abort();
+    }
+    acceptor_ = std::thread([this] { accept_clients(); });
+  }
+
+  ~FakeSpeechService() {
+    stopping_ = true;
+    acceptor_.join();
+    drop_connections();
+    for (auto& client : clients_) client.join();
+    ::close(listener_);
+  }
+
+  std::string address() const { return "unix_socket:" + path_.string(); }
+
+  // Ends every open connection, as a service that restarts does.
+  void drop_connections() {
+    std::lock_guard lock(mutex_);
+    for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
+  }
+
+  std::vector<std::string> requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+  std::vector<std::string> spoken() const {
+    std::lock_guard lock(mutex_);
+    return spoken_;
+  }
+
+ private:
+  void accept_clients() {
+    while (!stopping_) {
+      pollfd waiting{listener_, POLLIN, 0};
+      if (::poll(&waiting, 1, 50) <= 0) continue;
+      int fd = ::accept(listener_, nullptr, nullptr);
+      if (fd < 0) continue;
+      std::lock_guard lock(mutex_);
+      open_.push_back(fd);
+      clients_.emplace_back([this, fd, number = ++connections_] { serve(fd, number); });
+    }
+  }
+
+  void serve(int fd, int number) {
+    std::string pending;
+    bool receiving_text = false;
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+      auto end = pending.find("\r\n");
+      if (end == std::string::npos) {
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        pending.append(chunk, static_cast<std::size_t>(n));
+        continue;
+      }
+      std::string line = pending.substr(0, end);
+      pending.erase(0, end + 2);
+      if (receiving_text) {
+        if (line != ".") {
+          text += text.empty() ? line : "\n" + line;
+          continue;
+        }
+        receiving_text = false;
+        record_spoken(text);
+        text.clear();
+        reply(fd, "225-1\r\n225 OK MESSAGE QUEUED\r\n");
+        continue;
+      }
+      std::string request = line;
+      std::transform(request.begin(), request.end(), request.begin(), [](unsigned char c) { return std::toupper(c); });
+      record_request(std::to_string(number) + ": " + request);
+      if (request.starts_with("LIST OUTPUT_MODULES")) {
+        reply(fd, "250-fake\r\n250 OK MODULE LIST SENT\r\n");
+      } else if (request.starts_with("LIST SYNTHESIS_VOICES")) {
+        reply(fd, "249-Alpha\ten\tnone\r\n249-Alpha+Max\ten\tMax\r\n249-Beta\tde\tnone\r\n249 OK VOICE LIST SENT\r\n");
+      } else if (request == "SPEAK") {
+        receiving_text = true;
+        reply(fd, "230 OK RECEIVING DATA\r\n");
+      } else if (request == "QUIT") {
+        reply(fd, "231 HAPPY HACKING\r\n");
+        break;
+      } else {
+        reply(fd, "200 OK\r\n");
+      }
+    }
+    std::lock_guard lock(mutex_);
+    std::erase(open_, fd);
+    ::close(fd);
+  }
+
+  static void reply(int fd, const std::string& bytes) { (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  void record_request(std::string line) {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(std::move(line));
+  }
+  void record_spoken(std::string text) {
+    std::lock_guard lock(mutex_);
+    spoken_.push_back(std::move(text));
+  }
+
+  std::filesystem::path path_;
+  int listener_ = -1;
+  std::atomic<bool> stopping_ = false;
+  std::thread acceptor_;
+  mutable std::mutex mutex_;
+  std::vector<std::thread> clients_;
+  std::vector<int> open_;
+  int connections_ = 0;
+  std::vector<std::string> requests_;
+  std::vector<std::string> spoken_;
+};
+
+// Every test of this file runs in a process of its own, so the address the
+// binding reads stays this test's.
+void use_service(const FakeSpeechService& service) { ::setenv("SPEECHD_ADDRESS", service.address().c_str(), 1); }
+
+TEST(SpeechDispatcherService, ListsTheBaseVoiceOfEachLanguage) {
+  testing::TempDir dir;
+  FakeSpeechService service(dir / "speechd.sock");
+  use_service(service);
+  auto synthesiser = connect_speech_dispatcher();
+  ASSERT_TRUE(synthesiser) << synthesiser.error().debug;
+  auto voices = (*synthesiser)->voices();
+  ASSERT_TRUE(voices) << voices.error().debug;
+  std::vector<std::string> listed;
+  for (const Voice& voice : *voices) listed.push_back(voice.id + " " + voice.name + " " + voice.language);
+  EXPECT_EQ(listed, (std::vector<std::string>{"fake/Alpha Alpha en", "fake/Beta Beta de"}));
+}
+
+TEST(SpeechDispatcherService, AConnectionTheServiceDroppedIsReplacedWithTheVoiceChosenBefore) {
+  testing::TempDir dir;
+  FakeSpeechService service(dir / "speechd.sock");
+  use_service(service);
+  auto synthesiser = connect_speech_dispatcher();
+  ASSERT_TRUE(synthesiser) << synthesiser.error().debug;
+  Synthesiser& tts = **synthesiser;
+  ASSERT_TRUE(tts.set_voice(Voice{"fake/Beta", "Beta", std::nullopt, "de"}));
+  ASSERT_TRUE(tts.speak("hello", true));
+
+  service.drop_connections();
+  auto spoken = tts.speak("again", true);
+  ASSERT_TRUE(spoken) << spoken.error().debug;
+  EXPECT_EQ(service.spoken(), (std::vector<std::string>{"hello", "again"}));
+
+  // The new connection chose Beta again before speaking.
+  auto requests = service.requests();
+  auto last_voice = std::find_if(requests.rbegin(), requests.rend(),
+                                 [](const std::string& r) { return r.ends_with("SYNTHESIS_VOICE BETA"); });
+  auto last_speak =
+      std::find_if(requests.rbegin(), requests.rend(), [](const std::string& r) { return r.ends_with(": SPEAK"); });
+  ASSERT_NE(last_voice, requests.rend());
+  ASSERT_NE(last_speak, requests.rend());
+  EXPECT_GT(last_speak.base(), last_voice.base()) << "the voice is chosen before the text is spoken";
+  auto connection_of = [](const std::string& r) { return r.substr(0, r.find(':')); };
+  EXPECT_EQ(connection_of(*last_voice), connection_of(*last_speak));
+  EXPECT_NE(connection_of(*last_speak), connection_of(requests.front())) << "spoken on a new connection";
+}
+
+}  // namespace
+}  // namespace quillora
