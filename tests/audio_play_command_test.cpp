@@ -14,8 +14,8 @@ namespace quillora {
 namespace {
 
 using testing::call;
+using testing::FakeAppHandle;
 using testing::TempDir;
-using testing::TestApp;
 
 const std::filesystem::path kFixtures = std::filesystem::path(QUILLORA_SOURCE_DIR) / "tests/fixtures/audio";
 const std::filesystem::path kClips = kFixtures / "clips.quillora.zip";
@@ -49,7 +49,7 @@ class PlayCommand : public ::testing::Test {
 
   PulledSink sink{1};  // every fixture clip is mono
   std::shared_ptr<testing::CallLog> log = std::make_shared<testing::CallLog>();
-  TestApp app;
+  FakeAppHandle app;
   std::shared_ptr<CommandEnvConfig> settings;
 };
 

@@ -101,8 +101,7 @@ TEST(ConfigFile, UnreadableFilesAreIoErrors) {
   TempDir dir;
   auto missing = ConfigImpl::read_from_file(dir / "absent.json");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().debug(),
-            "Io(Os { code: 2, kind: NotFound, message: \"No such file or directory\" })");
+  EXPECT_EQ(missing.error().debug(), "Io(Os { code: 2, kind: NotFound, message: \"No such file or directory\" })");
 
   write_file(dir / "latin1.json", "{\"library_root_path\": \"caf\xe9\"}");
   auto not_utf8 = ConfigImpl::read_from_file(dir / "latin1.json");
@@ -191,8 +190,7 @@ TEST_F(ConfigCommands, SaveRecreatesADeletedDirectory) {
   std::filesystem::remove_all(config_dir);
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(save_config(app, shared, SaveConfigRequest{ConfigImpl("/x", "v")}));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "created missing directories: \"" + config_dir.string() + "\"\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "created missing directories: \"" + config_dir.string() + "\"\n");
   EXPECT_TRUE(std::filesystem::exists(config_dir / "config.json"));
 }
 

@@ -18,8 +18,8 @@ namespace {
 
 using testing::call;
 using testing::eventually;
+using testing::FakeAppHandle;
 using testing::TempDir;
-using testing::TestApp;
 
 std::string read_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -97,7 +97,7 @@ class DesktopCommands : public ::testing::Test {
   std::filesystem::path bin = scratch.path() / "bin";
   std::filesystem::path record = scratch.path() / "xdg-open.args";
   std::string old_path;
-  TestApp app;
+  FakeAppHandle app;
 };
 
 TEST_F(DesktopCommands, DictionaryGetsTheTextUnchangedAsOneArgument) {
@@ -168,7 +168,7 @@ TEST_F(DesktopCommands, RevealWaitsForTheToolButNotForWhatItLeftRunning) {
 }
 
 TEST_F(DesktopCommands, RevealWithoutAConfigurationDirectoryIsAShellError) {
-  TestApp homeless(std::nullopt);
+  FakeAppHandle homeless(std::nullopt);
   Outcome outcome = call(homeless, "reveal_library_directory", {{"req", Json::object()}});
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error()["name"], "Shell");

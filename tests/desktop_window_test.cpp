@@ -9,12 +9,12 @@ namespace quillora {
 namespace {
 
 using testing::call;
-using testing::TestApp;
+using testing::FakeAppHandle;
 using testing::TestMenu;
 using testing::TestWindow;
 
 TEST(ToggleDevtools, OpensThenClosesTheMainWindowsToolsWhoeverCalls) {
-  TestApp app(std::nullopt);
+  FakeAppHandle app(std::nullopt);
   auto main = app.windows["main"] = std::make_shared<TestWindow>("main");
   auto other = app.windows["other"] = std::make_shared<TestWindow>("other");
 
@@ -29,14 +29,14 @@ TEST(ToggleDevtools, OpensThenClosesTheMainWindowsToolsWhoeverCalls) {
 }
 
 TEST(ToggleDevtools, FailsWithoutAMainWindow) {
-  TestApp app(std::nullopt);
+  FakeAppHandle app(std::nullopt);
   Outcome outcome = call(app, "toggle_devtools");
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error(), Json({{"name", "Generic"}, {"message", "failend to find main webview"}}));
 }
 
 TEST(ShowContextMenu, BuildsTheMenuOnceRegistersItAndShowsItOverTheCaller) {
-  TestApp app(std::nullopt);
+  FakeAppHandle app(std::nullopt);
   auto window = std::make_shared<TestWindow>("main");
   EXPECT_FALSE(app.registry().try_get<MyContextMenu>());
 
@@ -54,7 +54,7 @@ TEST(ShowContextMenu, BuildsTheMenuOnceRegistersItAndShowsItOverTheCaller) {
 }
 
 TEST(Greet, GreetsFromCpp) {
-  TestApp app(std::nullopt);
+  FakeAppHandle app(std::nullopt);
   Outcome outcome = call(app, "greet", {{"name", "Ann"}});
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, "Hello, Ann! You've been greeted from C++!");

@@ -14,8 +14,8 @@ namespace quillora {
 namespace {
 
 using testing::call;
+using testing::FakeAppHandle;
 using testing::TempDir;
-using testing::TestApp;
 
 // Records every call; fails the operations it is told to fail.
 class ScriptedSynthesiser final : public Synthesiser {
@@ -70,7 +70,7 @@ class SpeechCommands : public ::testing::Test {
   }
 
   TempDir dir;
-  TestApp app;
+  FakeAppHandle app;
   std::shared_ptr<CommandEnvConfig> settings;
 };
 
@@ -147,7 +147,7 @@ TEST_F(SpeechCommands, SynthesiserFailuresAreWrappedAsSpecifiedAndAFailedListing
        {"voices", "set_voice fake/alice", "interrupt hi"}},
   };
   for (const Case& c : cases) {
-    TestApp fresh(dir.path());
+    FakeAppHandle fresh(dir.path());
     auto script = std::make_shared<ScriptedSynthesiser::Script>();
     script->fail_listing = c.fail_listing;
     script->fail_selecting = c.fail_selecting;
@@ -234,7 +234,7 @@ TEST_F(SpeechCommands, DiagnoseReportsFeaturesAllVoicesDatabasePathAndVersion) {
 TEST_F(SpeechCommands, DiagnoseTurnsProblemsIntoMessages) {
   auto script = std::make_shared<ScriptedSynthesiser::Script>();
   script->fail_listing = true;
-  TestApp homeless(std::nullopt);
+  FakeAppHandle homeless(std::nullopt);
   homeless.registry().manage(std::make_shared<CommandEnvTts>(std::make_unique<ScriptedSynthesiser>(script)));
   Outcome outcome = call(homeless, "diagnose", {{"req", Json::object()}});
   ASSERT_TRUE(outcome);
