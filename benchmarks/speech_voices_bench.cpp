@@ -1,6 +1,8 @@
 // How long speech-dispatcher takes to list its voices: every entry through
 // libspeechd's own listing call, then the base voices the application offers
-// through its own reading of the reply. Prints figures; asserts nothing.
+// through its own reading of the reply; then the list_voices and speak
+// operations as the commands run them, speak with a chosen voice.
+// Prints figures; asserts nothing.
 //   cmake -DQUILLORA_BENCHMARKS=ON ... && ./speech_voices_bench
 #include <libspeechd.h>
 
@@ -8,6 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "model/tts.hpp"
 #include "platform/speech_dispatcher.hpp"
 
 namespace {
@@ -60,6 +67,36 @@ int main() {
     start = std::chrono::steady_clock::now();
     auto voices = (*synthesiser)->voices();
     std::printf("voices() call %d: %zu voices in %.3f s\n", call, voices ? voices->size() : 0, seconds_since(start));
+  }
+
+  quillora::Synthesiser& tts = **synthesiser;
+  start = std::chrono::steady_clock::now();
+  auto offered = quillora::tts::voices(tts);
+  std::printf("list_voices operation: %zu voices in %.3f ms\n", offered ? offered->size() : 0,
+              seconds_since(start) * 1000);
+  std::string voice = "espeak-ng/English (America)";
+  if (offered && std::ranges::find(*offered, voice, &quillora::Voice::id) == offered->end() && !offered->empty()) {
+    voice = offered->front().id;
+  }
+  // Without a sound device the service has been seen to stop answering
+  // after a few utterances; failures are counted, not fatal.
+  std::vector<double> took;
+  int failed = 0;
+  for (int call = 0; call < 10; ++call) {
+    start = std::chrono::steady_clock::now();
+    auto spoken = quillora::tts::speak(tts, "The quick brown fox jumps over the lazy dog.", voice);
+    double ms = seconds_since(start) * 1000;
+    if (!spoken) {
+      std::printf("speak call %d failed after %.2f ms: %s\n", call + 1, ms, spoken.error().debug().c_str());
+      ++failed;
+      continue;
+    }
+    took.push_back(ms);
+  }
+  std::ranges::sort(took);
+  if (!took.empty()) {
+    std::printf("speak with voice %s (interrupting): %zu calls, median %.2f ms, max %.2f ms; %d failed\n",
+                voice.c_str(), took.size(), took[took.size() / 2], took.back(), failed);
   }
   return 0;
 }

@@ -54,6 +54,15 @@ class FakeSpeechService {
     for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
   }
 
+  // From now on requests are read and kept but never answered, as by a
+  // service stuck on a sound device that is not there.
+  void go_silent() { silent_ = true; }
+
+  int connections() const {
+    std::lock_guard lock(mutex_);
+    return connections_;
+  }
+
   std::vector<std::string> requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -105,6 +114,7 @@ class FakeSpeechService {
       std::string request = line;
       std::transform(request.begin(), request.end(), request.begin(), [](unsigned char c) { return std::toupper(c); });
       record_request(std::to_string(number) + ": " + request);
+      if (silent_) continue;
       if (request.starts_with("LIST OUTPUT_MODULES")) {
         reply(fd, "250-fake\r\n250 OK MODULE LIST SENT\r\n");
       } else if (request.starts_with("LIST SYNTHESIS_VOICES")) {
@@ -137,6 +147,7 @@ class FakeSpeechService {
   std::filesystem::path path_;
   int listener_ = -1;
   std::atomic<bool> stopping_ = false;
+  std::atomic<bool> silent_ = false;
   std::thread acceptor_;
   mutable std::mutex mutex_;
   std::vector<std::thread> clients_;
@@ -190,6 +201,26 @@ TEST(SpeechDispatcherService, AConnectionTheServiceDroppedIsReplacedWithTheVoice
   auto connection_of = [](const std::string& r) { return r.substr(0, r.find(':')); };
   EXPECT_EQ(connection_of(*last_voice), connection_of(*last_speak));
   EXPECT_NE(connection_of(*last_speak), connection_of(requests.front())) << "spoken on a new connection";
+}
+
+TEST(SpeechDispatcherService, AServiceThatStopsAnsweringIsNotWaitedForOnEveryCall) {
+  testing::TempDir dir;
+  FakeSpeechService service(dir / "speechd.sock");
+  use_service(service);
+  auto synthesiser = connect_speech_dispatcher();
+  ASSERT_TRUE(synthesiser) << synthesiser.error().debug;
+  Synthesiser& tts = **synthesiser;
+  ASSERT_TRUE(tts.speak("hello", true));
+
+  service.go_silent();
+  // The reply's time limit passes, then the new connection's.
+  EXPECT_FALSE(tts.speak("unheard", true));
+  int connections = service.connections();
+  auto again = tts.speak("unheard", true);
+  ASSERT_FALSE(again);
+  EXPECT_NE(again.error().debug.find("did not answer within 5 seconds"), std::string::npos) << again.error().debug;
+  EXPECT_EQ(service.connections(), connections) << "the next call fails at once, without waiting again";
+  EXPECT_EQ(service.spoken(), std::vector<std::string>{"hello"});
 }
 
 }  // namespace

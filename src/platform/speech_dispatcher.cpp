@@ -67,15 +67,21 @@ using c_string_handle = handle<char*, free_c_string>;
 SpeechError service_error(std::string_view message) { return {"SpeechDispatcher(" + debug_quote(message) + ")"}; }
 
 // A service that started speaking without a sound device can stop answering
-// altogether; no call may then hold the window (or start-up) for ever.
-constexpr auto kConnectTimeout = std::chrono::seconds(30);
-constexpr int kReplyTimeoutSeconds = 15;
+// altogether; no call may then hold the window (or start-up) for long. The
+// first connection may have to start the service; a healthy one answers a
+// request within milliseconds.
+constexpr std::chrono::seconds kConnectTimeout(30);
+constexpr std::chrono::seconds kReconnectTimeout(5);
+constexpr int kReplyTimeoutSeconds = 3;
+// After a reconnection failed, requests fail at once for this long instead of
+// each waiting for the service again.
+constexpr std::chrono::seconds kReconnectPause(30);
 // A voice listing is about 400 KB for espeak-ng; far more is not a listing.
 constexpr std::size_t kMaxVoiceListBytes = 64 * 1024 * 1024;
 
 // spd_open2 has no time limit, so it runs on a thread of its own; a
 // connection that arrives after the caller gave up is closed there.
-SpeechResult<connection_handle> open_connection(const char* connection_name) {
+SpeechResult<connection_handle> open_connection(const char* connection_name, std::chrono::seconds limit) {
   struct Attempt {
     std::mutex mutex;
     std::condition_variable answered;
@@ -107,18 +113,19 @@ SpeechResult<connection_handle> open_connection(const char* connection_name) {
   }
 
   std::unique_lock lock(attempt->mutex);
-  if (!attempt->answered.wait_for(lock, kConnectTimeout, [&] { return attempt->done; })) {
+  if (!attempt->answered.wait_for(lock, limit, [&] { return attempt->done; })) {
     attempt->abandoned = true;
-    return std::unexpected(service_error("speech-dispatcher did not answer within 30 seconds"));
+    return std::unexpected(
+        service_error("speech-dispatcher did not answer within " + std::to_string(limit.count()) + " seconds"));
   }
   if (!attempt->connection) {
     return std::unexpected(service_error("cannot connect to speech-dispatcher: " + attempt->error));
   }
   connection_handle connection(attempt->connection);
   // Every later request fails instead of waiting for ever on a silent service.
-  timeval limit{kReplyTimeoutSeconds, 0};
-  setsockopt(connection.get()->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  setsockopt(connection.get()->socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  timeval reply_limit{kReplyTimeoutSeconds, 0};
+  setsockopt(connection.get()->socket, SOL_SOCKET, SO_RCVTIMEO, &reply_limit, sizeof reply_limit);
+  setsockopt(connection.get()->socket, SOL_SOCKET, SO_SNDTIMEO, &reply_limit, sizeof reply_limit);
   return connection;
 }
 
@@ -221,8 +228,15 @@ class SpeechDispatcher final : public Synthesiser {
   // again on it.
   SpeechResult<SPDConnection*> connection() {
     if (!connection_) {
-      auto reopened = open_connection("main");
-      if (!reopened) return std::unexpected(reopened.error());
+      auto now = std::chrono::steady_clock::now();
+      if (reconnect_failure_ && now < retry_after_) return std::unexpected(*reconnect_failure_);
+      auto reopened = open_connection("main", kReconnectTimeout);
+      if (!reopened) {
+        reconnect_failure_ = reopened.error();
+        retry_after_ = now + kReconnectPause;
+        return std::unexpected(reopened.error());
+      }
+      reconnect_failure_.reset();
       connection_ = std::move(*reopened);
       // A voice the service no longer has leaves its default voice.
       if (selected_) (void)select_voice(connection_.get(), *selected_);
@@ -231,6 +245,8 @@ class SpeechDispatcher final : public Synthesiser {
   }
 
   connection_handle connection_;
+  std::optional<SpeechError> reconnect_failure_;
+  std::chrono::steady_clock::time_point retry_after_;
   std::optional<ModuleAndName> selected_;
   std::future<SpeechResult<std::vector<Voice>>> listing_;
   std::optional<std::vector<Voice>> catalogue_;
@@ -240,7 +256,7 @@ class SpeechDispatcher final : public Synthesiser {
 
 SpeechResult<std::vector<Voice>> list_speech_dispatcher_voices() {
   BrokenPipeGuard guard;
-  auto connection = open_connection("voices");
+  auto connection = open_connection("voices", kConnectTimeout);
   if (!connection) return std::unexpected(connection.error());
   module_list_handle modules(spd_list_modules(connection->get()));
   if (!modules) return std::unexpected(service_error("the output modules could not be listed"));
@@ -269,7 +285,7 @@ SpeechResult<std::vector<Voice>> list_speech_dispatcher_voices() {
 }
 
 SpeechResult<std::unique_ptr<Synthesiser>> connect_speech_dispatcher() {
-  auto connection = open_connection("main");
+  auto connection = open_connection("main", kConnectTimeout);
   if (!connection) return std::unexpected(connection.error());
   // Listing takes seconds (espeak-ng alone reports over 13,000 entries), so it
   // starts now on a connection of its own, while the window comes up.
