@@ -36,13 +36,17 @@ def page_drawn(window, geometry):
 
 
 def resident_kib(pid):
+    """(resident, of which anonymous) in KiB: the rest is mapped files, mostly
+    shared libraries (the software renderer's LLVM alone is over 40 MiB)."""
+    values = {}
     try:
         for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    except OSError:
+            key, _, rest = line.partition(":")
+            if key in ("VmRSS", "RssAnon"):
+                values[key] = int(rest.split()[0])
+    except (OSError, ValueError, IndexError):
         pass
-    return 0
+    return values.get("VmRSS", 0), values.get("RssAnon", 0)
 
 
 def descendants(pid):
@@ -110,7 +114,8 @@ def main(argv):
             mapped, drawn, memory = one_run(app, home, d)
             label = "first start" if run == 0 else "later start"
             shown = lambda t: "never" if t is None else f"{t * 1000:.0f} ms"
-            rss = ", ".join(f"{name} {kib / 1024:.1f} MiB" for name, kib in memory if kib)
+            rss = ", ".join(f"{name} {total / 1024:.1f} MiB ({anon / 1024:.1f} anonymous)"
+                            for name, (total, anon) in memory if total)
             print(f"run {run + 1} ({label}): window mapped {shown(mapped)}, page drawn {shown(drawn)}; resident: {rss}")
             if drawn is not None and run > 0:
                 drawn_times.append(drawn)
