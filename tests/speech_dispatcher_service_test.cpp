@@ -157,30 +157,33 @@ class FakeSpeechService {
   std::vector<std::string> spoken_;
 };
 
-// Every test of this file runs in a process of its own, so the address the
-// binding reads stays this test's.
-void use_service(const FakeSpeechService& service) { ::setenv("SPEECHD_ADDRESS", service.address().c_str(), 1); }
+// A synthesiser connected to a fresh stand-in service. Every test of this
+// file runs in a process of its own, so the address the binding reads from
+// the environment stays this test's.
+class SpeechDispatcherService : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SPEECHD_ADDRESS", service.address().c_str(), 1);
+    auto connected = connect_speech_dispatcher();
+    ASSERT_TRUE(connected) << connected.error().debug;
+    synthesiser = std::move(*connected);
+  }
 
-TEST(SpeechDispatcherService, ListsTheBaseVoiceOfEachLanguage) {
   testing::TempDir dir;
-  FakeSpeechService service(dir / "speechd.sock");
-  use_service(service);
-  auto synthesiser = connect_speech_dispatcher();
-  ASSERT_TRUE(synthesiser) << synthesiser.error().debug;
-  auto voices = (*synthesiser)->voices();
+  FakeSpeechService service{dir / "speechd.sock"};
+  std::unique_ptr<Synthesiser> synthesiser;
+};
+
+TEST_F(SpeechDispatcherService, ListsTheBaseVoiceOfEachLanguage) {
+  auto voices = synthesiser->voices();
   ASSERT_TRUE(voices) << voices.error().debug;
   std::vector<std::string> listed;
   for (const Voice& voice : *voices) listed.push_back(voice.id + " " + voice.name + " " + voice.language);
   EXPECT_EQ(listed, (std::vector<std::string>{"fake/Alpha Alpha en", "fake/Beta Beta de"}));
 }
 
-TEST(SpeechDispatcherService, AConnectionTheServiceDroppedIsReplacedWithTheVoiceChosenBefore) {
-  testing::TempDir dir;
-  FakeSpeechService service(dir / "speechd.sock");
-  use_service(service);
-  auto synthesiser = connect_speech_dispatcher();
-  ASSERT_TRUE(synthesiser) << synthesiser.error().debug;
-  Synthesiser& tts = **synthesiser;
+TEST_F(SpeechDispatcherService, AConnectionTheServiceDroppedIsReplacedWithTheVoiceChosenBefore) {
+  Synthesiser& tts = *synthesiser;
   ASSERT_TRUE(tts.set_voice(Voice{"fake/Beta", "Beta", std::nullopt, "de"}));
   ASSERT_TRUE(tts.speak("hello", true));
 
@@ -203,13 +206,8 @@ TEST(SpeechDispatcherService, AConnectionTheServiceDroppedIsReplacedWithTheVoice
   EXPECT_NE(connection_of(*last_speak), connection_of(requests.front())) << "spoken on a new connection";
 }
 
-TEST(SpeechDispatcherService, AServiceThatStopsAnsweringIsNotWaitedForOnEveryCall) {
-  testing::TempDir dir;
-  FakeSpeechService service(dir / "speechd.sock");
-  use_service(service);
-  auto synthesiser = connect_speech_dispatcher();
-  ASSERT_TRUE(synthesiser) << synthesiser.error().debug;
-  Synthesiser& tts = **synthesiser;
+TEST_F(SpeechDispatcherService, AServiceThatStopsAnsweringIsNotWaitedForOnEveryCall) {
+  Synthesiser& tts = *synthesiser;
   ASSERT_TRUE(tts.speak("hello", true));
 
   service.go_silent();
