@@ -61,6 +61,41 @@ Result<std::vector<std::uint8_t>> finish(BoundedOutput&& out, std::uint64_t expe
   return std::move(out).take();
 }
 
+// One call of a streaming decoder: at most kMaxChunk bytes of input and of
+// output room; the decoder says how much of each it left.
+struct Chunk {
+  const std::uint8_t* in;
+  std::size_t in_size;
+  std::uint8_t* out;
+  std::size_t out_size;
+  std::size_t in_left = 0;
+  std::size_t out_left = 0;
+  bool progressed() const { return in_left != in_size || out_left != out_size; }
+};
+
+// Feeds a streaming decoder the input chunk by chunk into an output bounded
+// one byte past the declared size. decode(chunk, last) runs one call (last:
+// the chunk holds the rest of the input) and returns whether the stream
+// ended, or why the data is bad.
+template <typename Decode>
+Result<std::vector<std::uint8_t>> decode_in_chunks(std::span<const std::uint8_t> input, std::uint64_t expected,
+                                                   Decode decode) {
+  BoundedOutput out(expected + 1);
+  std::size_t consumed = 0;
+  for (;;) {
+    auto room = out.room();
+    if (room.empty()) return std::unexpected(too_long());
+    Chunk chunk{input.data() + consumed, std::min(input.size() - consumed, kMaxChunk), room.data(),
+                std::min(room.size(), kMaxChunk)};
+    Result<bool> ended = decode(chunk, consumed + chunk.in_size == input.size());
+    consumed += chunk.in_size - chunk.in_left;
+    out.commit(chunk.out_size - chunk.out_left);
+    if (!ended) return std::unexpected(ended.error());
+    if (*ended) break;
+  }
+  return finish(std::move(out), expected);
+}
+
 class ZlibInflater {
  public:
   ZlibInflater() { ok_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
@@ -81,33 +116,24 @@ Result<std::vector<std::uint8_t>> inflate_deflate(std::span<const std::uint8_t> 
   ZlibInflater inflater;
   if (!inflater.ok()) return std::unexpected(Error::io_custom("OutOfMemory", "cannot start the Deflate decoder"));
   z_stream& z = inflater.stream();
-  BoundedOutput out(expected + 1);
-  std::size_t consumed = 0;
-  for (;;) {
-    auto room = out.room();
-    if (room.empty()) return std::unexpected(too_long());
-    std::size_t in_chunk = std::min(input.size() - consumed, kMaxChunk);
-    std::size_t out_chunk = std::min(room.size(), kMaxChunk);
-    z.next_in = const_cast<Bytef*>(input.data() + consumed);
-    z.avail_in = static_cast<uInt>(in_chunk);
-    z.next_out = room.data();
-    z.avail_out = static_cast<uInt>(out_chunk);
+  return decode_in_chunks(input, expected, [&z](Chunk& chunk, bool last) -> Result<bool> {
+    z.next_in = const_cast<Bytef*>(chunk.in);
+    z.avail_in = static_cast<uInt>(chunk.in_size);
+    z.next_out = chunk.out;
+    z.avail_out = static_cast<uInt>(chunk.out_size);
     int rc = inflate(&z, Z_NO_FLUSH);
-    consumed += in_chunk - z.avail_in;
-    std::size_t produced = out_chunk - z.avail_out;
-    out.commit(produced);
-    if (rc == Z_STREAM_END) break;
-    if (rc == Z_OK) continue;
-    if (rc == Z_BUF_ERROR && z.avail_in == 0 && consumed == input.size()) {
+    chunk.in_left = z.avail_in;
+    chunk.out_left = z.avail_out;
+    if (rc == Z_STREAM_END) return true;
+    if (rc == Z_OK) return false;
+    if (rc == Z_BUF_ERROR && last && chunk.in_left == 0) {
       return std::unexpected(corrupt_data("Deflate data ends unexpectedly"));
     }
-    if (rc == Z_BUF_ERROR && produced == 0 && in_chunk == z.avail_in) {
+    if (rc == Z_BUF_ERROR && !chunk.progressed())
       return std::unexpected(corrupt_data("Deflate decoder made no progress"));
-    }
-    if (rc == Z_BUF_ERROR) continue;
+    if (rc == Z_BUF_ERROR) return false;
     return std::unexpected(corrupt_data(z.msg ? z.msg : "invalid Deflate data"));
-  }
-  return finish(std::move(out), expected);
+  });
 }
 
 class Bzip2Decoder {
@@ -130,28 +156,19 @@ Result<std::vector<std::uint8_t>> decode_bzip2(std::span<const std::uint8_t> inp
   Bzip2Decoder decoder;
   if (!decoder.ok()) return std::unexpected(Error::io_custom("OutOfMemory", "cannot start the bzip2 decoder"));
   bz_stream& bz = decoder.stream();
-  BoundedOutput out(expected + 1);
-  std::size_t consumed = 0;
-  for (;;) {
-    auto room = out.room();
-    if (room.empty()) return std::unexpected(too_long());
-    std::size_t in_chunk = std::min(input.size() - consumed, kMaxChunk);
-    std::size_t out_chunk = std::min(room.size(), kMaxChunk);
-    bz.next_in = const_cast<char*>(reinterpret_cast<const char*>(input.data() + consumed));
-    bz.avail_in = static_cast<unsigned>(in_chunk);
-    bz.next_out = reinterpret_cast<char*>(room.data());
-    bz.avail_out = static_cast<unsigned>(out_chunk);
+  return decode_in_chunks(input, expected, [&bz](Chunk& chunk, bool) -> Result<bool> {
+    bz.next_in = const_cast<char*>(reinterpret_cast<const char*>(chunk.in));
+    bz.avail_in = static_cast<unsigned>(chunk.in_size);
+    bz.next_out = reinterpret_cast<char*>(chunk.out);
+    bz.avail_out = static_cast<unsigned>(chunk.out_size);
     int rc = BZ2_bzDecompress(&bz);
-    consumed += in_chunk - bz.avail_in;
-    std::size_t produced = out_chunk - bz.avail_out;
-    out.commit(produced);
-    if (rc == BZ_STREAM_END) break;
+    chunk.in_left = bz.avail_in;
+    chunk.out_left = bz.avail_out;
+    if (rc == BZ_STREAM_END) return true;
     if (rc != BZ_OK) return std::unexpected(corrupt_data("invalid bzip2 data"));
-    if (produced == 0 && in_chunk == bz.avail_in) {
-      return std::unexpected(corrupt_data("bzip2 data ends unexpectedly"));
-    }
-  }
-  return finish(std::move(out), expected);
+    if (!chunk.progressed()) return std::unexpected(corrupt_data("bzip2 data ends unexpectedly"));
+    return false;
+  });
 }
 
 class LzmaDecoder {
@@ -245,20 +262,17 @@ using ZstdContext = std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)>;
 Result<std::vector<std::uint8_t>> decode_zstd(std::span<const std::uint8_t> input, std::uint64_t expected) {
   ZstdContext context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
   if (!context) return std::unexpected(Error::io_custom("OutOfMemory", "cannot start the Zstandard decoder"));
-  BoundedOutput out(expected + 1);
-  ZSTD_inBuffer in{input.data(), input.size(), 0};
-  for (;;) {
-    auto room = out.room();
-    if (room.empty()) return std::unexpected(too_long());
-    ZSTD_outBuffer buffer{room.data(), room.size(), 0};
-    std::size_t before = in.pos;
-    std::size_t rc = ZSTD_decompressStream(context.get(), &buffer, &in);
-    out.commit(buffer.pos);
+  return decode_in_chunks(input, expected, [&context](Chunk& chunk, bool) -> Result<bool> {
+    ZSTD_inBuffer in{chunk.in, chunk.in_size, 0};
+    ZSTD_outBuffer out{chunk.out, chunk.out_size, 0};
+    std::size_t rc = ZSTD_decompressStream(context.get(), &out, &in);
+    chunk.in_left = in.size - in.pos;
+    chunk.out_left = out.size - out.pos;
     if (ZSTD_isError(rc)) return std::unexpected(corrupt_data(ZSTD_getErrorName(rc)));
-    if (rc == 0) break;  // frame complete
-    if (buffer.pos == 0 && in.pos == before) return std::unexpected(corrupt_data("Zstandard data ends unexpectedly"));
-  }
-  return finish(std::move(out), expected);
+    if (rc == 0) return true;  // frame complete
+    if (!chunk.progressed()) return std::unexpected(corrupt_data("Zstandard data ends unexpectedly"));
+    return false;
+  });
 }
 
 }  // namespace
