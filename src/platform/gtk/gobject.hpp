@@ -1,4 +1,4 @@
-// Ownership of GLib/GObject handles: one RAII template, its aliases for the
+// Ownership of GLib/GObject handles: aliases of the RAII handle for the
 // GObject family, GError, GBytes and g_malloc'd strings, and a signal
 // connection that disconnects itself when its owner goes.
 #pragma once
@@ -8,41 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "handle.hpp"
+
 namespace quillora::gtk {
-
-// Unique ownership of a C handle whose release function runs exactly once.
-template <typename T, auto Release>
-class handle {
- public:
-  handle() = default;
-  explicit handle(T value) : value_(value) {}
-  ~handle() { reset(); }
-
-  handle(const handle&) = delete;
-  handle& operator=(const handle&) = delete;
-  handle(handle&& other) noexcept : value_(std::exchange(other.value_, T{})) {}
-  handle& operator=(handle&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.value_, T{}));
-    return *this;
-  }
-
-  T get() const { return value_; }
-  explicit operator bool() const { return value_ != T{}; }
-  // Gives up ownership without releasing.
-  T release() { return std::exchange(value_, T{}); }
-  void reset(T value = T{}) {
-    T old = std::exchange(value_, value);
-    if (old != T{}) Release(old);
-  }
-  // For out-parameters such as GError**: releases the current value first.
-  T* out() {
-    reset();
-    return &value_;
-  }
-
- private:
-  T value_{};
-};
 
 namespace detail {
 inline void unref_object(gpointer object) { g_object_unref(object); }
