@@ -19,13 +19,11 @@
 namespace quillora {
 namespace {
 
+using testing::config_dir_of;
 using testing::DevhostProcess;
 using testing::HttpReply;
+using testing::kQuietFlags;
 using testing::TempDir;
-
-const std::vector<std::string> kQuietFlags = {"--speech", "fake", "--audio", "null"};
-
-std::filesystem::path config_dir_of(const std::filesystem::path& home) { return home / ".config" / "com.quillora.app"; }
 
 Json default_settings(const std::filesystem::path& home) {
   return Json{{"config", {{"library_root_path", (home / "quillora").string()}, {"voice_id", nullptr}}}};

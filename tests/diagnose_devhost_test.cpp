@@ -16,7 +16,7 @@ const std::filesystem::path kClips =
 
 class ThroughTheDevhost : public ::testing::Test {
  protected:
-  DevhostProcess start() { return DevhostProcess::start({"--speech", "fake", "--audio", "null"}, home.path()); }
+  DevhostProcess start() { return DevhostProcess::start(testing::kQuietFlags, home.path()); }
   TempDir home;
 };
 

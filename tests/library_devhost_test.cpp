@@ -12,16 +12,13 @@
 namespace quillora {
 namespace {
 
+using testing::config_dir_of;
 using testing::DevhostProcess;
 using testing::HttpReply;
+using testing::kQuietFlags;
 using testing::TempDir;
 
-const std::vector<std::string> kQuietFlags = {"--speech", "fake", "--audio", "null"};
 const std::filesystem::path kZipFixtures = std::filesystem::path(QUILLORA_SOURCE_DIR) / "tests/fixtures/libraries/zip";
-
-std::filesystem::path config_file_of(const std::filesystem::path& home) {
-  return home / ".config" / "com.quillora.app" / "config.json";
-}
 
 std::vector<std::string> keys_of(const Json& object) {
   std::vector<std::string> keys;
@@ -54,7 +51,8 @@ TEST(LibraryDevhost, ScansTheConfiguredDirectoryOnEveryCall) {
 
   // The settings file is read on every call: point it at another directory.
   TempDir libraries;
-  ASSERT_TRUE(ConfigImpl(libraries.path().string(), std::nullopt).write_to_file(config_file_of(home.path())));
+  ASSERT_TRUE(
+      ConfigImpl(libraries.path().string(), std::nullopt).write_to_file(config_dir_of(home.path()) / "config.json"));
   std::filesystem::copy_file(kZipFixtures / "zstd.quillora.zip", libraries / "b.quillora.zip");
   std::filesystem::copy_file(kZipFixtures / "no-document.quillora.zip", libraries / "c.quillora.zip");
   ASSERT_TRUE(write_whole_file(libraries / "a.quillora.yaml",
@@ -81,7 +79,8 @@ TEST(LibraryDevhost, RootThatIsAFileFailsTheCall) {
   TempDir home;
   auto host = DevhostProcess::start(kQuietFlags, home.path());
   ASSERT_TRUE(write_whole_file(home / "plain-file", "x"));
-  ASSERT_TRUE(ConfigImpl((home / "plain-file").string(), std::nullopt).write_to_file(config_file_of(home.path())));
+  ASSERT_TRUE(ConfigImpl((home / "plain-file").string(), std::nullopt)
+                  .write_to_file(config_dir_of(home.path()) / "config.json"));
   HttpReply reply = host.post("load_library_files", Json{{"req", Json::object()}});
   EXPECT_EQ(reply.status, 400);
   EXPECT_EQ(reply.json(), Json::parse(R"j({"name": "Generic", "message": "failed to open data files: )j"

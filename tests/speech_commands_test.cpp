@@ -124,7 +124,7 @@ TEST_F(SpeechCommands, SpeakListsVoicesOnlyWhenAVoiceIsConfiguredAndAlwaysInterr
                                                      "voices", "set_voice fake/kenji", "interrupt three"}));
 }
 
-TEST_F(SpeechCommands, SynthesiserFailuresAreWrappedAsSpecifiedAndAFailedListingIsIgnored) {
+TEST_F(SpeechCommands, SynthesiserFailuresAreWrappedInTheirMessagesAndAFailedListingIsIgnored) {
   struct Case {
     const char* what;
     bool fail_listing, fail_selecting, fail_speaking;

@@ -13,13 +13,11 @@
 namespace quillora {
 namespace {
 
+using testing::config_dir_of;
 using testing::DevhostProcess;
 using testing::HttpReply;
+using testing::kQuietFlags;
 using testing::TempDir;
-
-const std::vector<std::string> kQuietFlags = {"--speech", "fake", "--audio", "null"};
-
-std::filesystem::path config_dir_of(const std::filesystem::path& home) { return home / ".config" / "com.quillora.app"; }
 
 Json insert_request(const std::string& file_path, const std::string& sentence_id, std::int64_t hints,
                     std::int64_t created_at) {

@@ -26,6 +26,14 @@
 
 namespace quillora::testing {
 
+// No speech service and no sound device: what most devhost tests run with.
+inline const std::vector<std::string> kQuietFlags = {"--speech", "fake", "--audio", "null"};
+
+// The devhost's configuration directory for a HOME (see above).
+inline std::filesystem::path config_dir_of(const std::filesystem::path& home) {
+  return home / ".config" / "com.quillora.app";
+}
+
 struct HttpReply {
   int status = 0;
   std::map<std::string, std::string> headers;  // names in lower case
