@@ -64,8 +64,6 @@ using module_list_handle = handle<char**, free_spd_modules>;
 void free_c_string(char* text) { std::free(text); }
 using c_string_handle = handle<char*, free_c_string>;
 
-SpeechError service_error(std::string_view message) { return {"SpeechDispatcher(" + debug_quote(message) + ")"}; }
-
 // A service that started speaking without a sound device can stop answering
 // altogether; no call may then hold the window (or start-up) for long. The
 // first connection may have to start the service; a healthy one answers a
@@ -109,17 +107,17 @@ SpeechResult<connection_handle> open_connection(const char* connection_name, std
       attempt->answered.notify_one();
     }).detach();
   } catch (const std::system_error& e) {
-    return std::unexpected(service_error(std::string("cannot connect to speech-dispatcher: ") + e.what()));
+    return std::unexpected(speech_service_error(std::string("cannot connect to speech-dispatcher: ") + e.what()));
   }
 
   std::unique_lock lock(attempt->mutex);
   if (!attempt->answered.wait_for(lock, limit, [&] { return attempt->done; })) {
     attempt->abandoned = true;
     return std::unexpected(
-        service_error("speech-dispatcher did not answer within " + std::to_string(limit.count()) + " seconds"));
+        speech_service_error("speech-dispatcher did not answer within " + std::to_string(limit.count()) + " seconds"));
   }
   if (!attempt->connection) {
-    return std::unexpected(service_error("cannot connect to speech-dispatcher: " + attempt->error));
+    return std::unexpected(speech_service_error("cannot connect to speech-dispatcher: " + attempt->error));
   }
   connection_handle connection(attempt->connection);
   // Every later request fails instead of waiting for ever on a silent service.
@@ -168,7 +166,7 @@ class SpeechDispatcher final : public Synthesiser {
 
   SpeechResult<> set_voice(const Voice& voice) override {
     auto parts = split_voice_id(voice.id);
-    if (!parts) return std::unexpected(service_error("not a speech-dispatcher voice id: " + voice.id));
+    if (!parts) return std::unexpected(speech_service_error("not a speech-dispatcher voice id: " + voice.id));
     auto selected = request([&](SPDConnection* connection) { return select_voice(connection, *parts); });
     if (selected) selected_ = std::move(*parts);
     return selected;
@@ -180,10 +178,10 @@ class SpeechDispatcher final : public Synthesiser {
       // Only this client's own speech is cancelled. Message priority never
       // interrupts itself, so without the cancel a new text waits its turn.
       if (interrupt && spd_cancel(connection) != 0) {
-        return std::unexpected(service_error("cancelling the speech in progress failed"));
+        return std::unexpected(speech_service_error("cancelling the speech in progress failed"));
       }
       if (spd_say(connection, SPD_MESSAGE, owned.c_str()) < 0) {
-        return std::unexpected(service_error("the text was refused"));
+        return std::unexpected(speech_service_error("the text was refused"));
       }
       return {};
     });
@@ -194,10 +192,10 @@ class SpeechDispatcher final : public Synthesiser {
 
   static SpeechResult<> select_voice(SPDConnection* connection, const ModuleAndName& voice) {
     if (spd_set_output_module(connection, voice.first.c_str()) != 0) {
-      return std::unexpected(service_error("the output module " + debug_quote(voice.first) + " was refused"));
+      return std::unexpected(speech_service_error("the output module " + debug_quote(voice.first) + " was refused"));
     }
     if (spd_set_synthesis_voice(connection, voice.second.c_str()) != 0) {
-      return std::unexpected(service_error("the voice " + debug_quote(voice.second) + " was refused"));
+      return std::unexpected(speech_service_error("the voice " + debug_quote(voice.second) + " was refused"));
     }
     return {};
   }
@@ -259,7 +257,7 @@ SpeechResult<std::vector<Voice>> list_speech_dispatcher_voices() {
   auto connection = open_connection("voices", kConnectTimeout);
   if (!connection) return std::unexpected(connection.error());
   module_list_handle modules(spd_list_modules(connection->get()));
-  if (!modules) return std::unexpected(service_error("the output modules could not be listed"));
+  if (!modules) return std::unexpected(speech_service_error("the output modules could not be listed"));
   std::vector<Voice> voices;
   for (char** module = modules.get(); *module; ++module) {
     if (spd_set_output_module(connection->get(), *module) != 0) continue;

@@ -10,15 +10,17 @@
 
 namespace quillora {
 
-namespace {
+SpeechError speech_service_error(std::string_view message) {
+  return {"SpeechDispatcher(" + debug_quote(message) + ")"};
+}
 
-SpeechError protocol_error(std::string_view message) { return {"SpeechDispatcher(" + debug_quote(message) + ")"}; }
+namespace {
 
 SpeechError socket_error(std::string_view doing, int error) {
   if (error == EAGAIN || error == EWOULDBLOCK) {
-    return protocol_error(std::string(doing) + ": speech-dispatcher did not answer in time");
+    return speech_service_error(std::string(doing) + ": speech-dispatcher did not answer in time");
   }
-  return protocol_error(std::string(doing) + ": " + std::strerror(error));
+  return speech_service_error(std::string(doing) + ": " + std::strerror(error));
 }
 
 bool is_code(std::string_view line) {
@@ -56,10 +58,10 @@ SpeechResult<SsipReply> read_ssip_reply(int socket, std::size_t max_bytes) {
       std::string_view line(pending.data() + start, end - start);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       if (!is_code(line) || (line[3] != '-' && line[3] != ' ')) {
-        return std::unexpected(protocol_error("malformed reply line: " + std::string(line.substr(0, 80))));
+        return std::unexpected(speech_service_error("malformed reply line: " + std::string(line.substr(0, 80))));
       }
       if (line[3] == ' ') {
-        if (end + 1 != pending.size()) return std::unexpected(protocol_error("data after the end of a reply"));
+        if (end + 1 != pending.size()) return std::unexpected(speech_service_error("data after the end of a reply"));
         reply.code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
         reply.text = line.substr(4);
         return reply;
@@ -73,9 +75,9 @@ SpeechResult<SsipReply> read_ssip_reply(int socket, std::size_t max_bytes) {
       if (errno == EINTR) continue;
       return std::unexpected(socket_error("reading a reply", errno));
     }
-    if (n == 0) return std::unexpected(protocol_error("the connection closed in the middle of a reply"));
+    if (n == 0) return std::unexpected(speech_service_error("the connection closed in the middle of a reply"));
     received += static_cast<std::size_t>(n);
-    if (received > max_bytes) return std::unexpected(protocol_error("the reply is too large"));
+    if (received > max_bytes) return std::unexpected(speech_service_error("the reply is too large"));
     pending.append(chunk, static_cast<std::size_t>(n));
   }
 }

@@ -14,6 +14,9 @@
 
 namespace quillora {
 
+// The speech service's errors, whichever layer met them: SpeechDispatcher("...").
+SpeechError speech_service_error(std::string_view message);
+
 struct SsipReply {
   int code = 0;                    // the closing line's three-digit code
   std::vector<std::string> lines;  // the data of the "<code>-" lines, in order
