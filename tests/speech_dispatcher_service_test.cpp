@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,21 +158,32 @@ class FakeSpeechService {
   std::vector<std::string> spoken_;
 };
 
-// A synthesiser connected to a fresh stand-in service. Every test of this
-// file runs in a process of its own, so the address the binding reads from
-// the environment stays this test's.
+// A synthesiser connected to a fresh stand-in service, through the address
+// libspeechd reads from the environment; the variable is put back afterwards,
+// so that later tests in the same process reach the real service.
 class SpeechDispatcherService : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (const char* previous = std::getenv("SPEECHD_ADDRESS")) previous_address_ = previous;
     ::setenv("SPEECHD_ADDRESS", service.address().c_str(), 1);
     auto connected = connect_speech_dispatcher();
     ASSERT_TRUE(connected) << connected.error().debug;
     synthesiser = std::move(*connected);
   }
+  void TearDown() override {
+    if (previous_address_) {
+      ::setenv("SPEECHD_ADDRESS", previous_address_->c_str(), 1);
+    } else {
+      ::unsetenv("SPEECHD_ADDRESS");
+    }
+  }
 
   testing::TempDir dir;
   FakeSpeechService service{dir / "speechd.sock"};
   std::unique_ptr<Synthesiser> synthesiser;
+
+ private:
+  std::optional<std::string> previous_address_;
 };
 
 TEST_F(SpeechDispatcherService, ListsTheBaseVoiceOfEachLanguage) {
