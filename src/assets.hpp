@@ -11,8 +11,8 @@
 namespace quillora {
 
 struct EmbeddedAsset {
-  std::string_view path;                    // absolute, e.g. "/index.html"
-  std::span<const std::uint8_t> compressed; // brotli
+  std::string_view path;                     // absolute, e.g. "/index.html"
+  std::span<const std::uint8_t> compressed;  // brotli
 };
 
 // Sorted by path (byte order).

@@ -48,8 +48,12 @@ std::string bridge_script(std::string_view key, std::string_view transport) {
   std::string key_literal = Json(std::string(key)).dump();
   return "(function () {\n"
          "  'use strict';\n"
-         "  const key = " + key_literal + ";\n"
-         "  const transport = " + std::string(transport) + ";\n"
+         "  const key = " +
+         key_literal +
+         ";\n"
+         "  const transport = " +
+         std::string(transport) +
+         ";\n"
          "  const invoke = function (command, args, options) {\n"
          "    void options;\n"
          "    return transport(String(command), args === undefined ? {} : args, key).then(function (r) {\n"

@@ -74,8 +74,8 @@ struct Producer<arg::Shared<T>> {
   static std::expected<Value, std::string> produce(const arg::Shared<T>& param, Invocation& inv) {
     auto value = inv.app->registry().template try_get<T>();
     if (!value) {
-      return std::unexpected("state not managed for field `" + std::string(param.key) + "` on command `" +
-                             inv.command + "`. You must call `.manage()` before using this command");
+      return std::unexpected("state not managed for field `" + std::string(param.key) + "` on command `" + inv.command +
+                             "`. You must call `.manage()` before using this command");
     }
     return value;
   }
@@ -108,9 +108,7 @@ struct Producer<arg::Handle> {
 template <>
 struct Producer<arg::CallingWindow> {
   using Value = Window*;
-  static std::expected<Value, std::string> produce(const arg::CallingWindow&, Invocation& inv) {
-    return inv.window;
-  }
+  static std::expected<Value, std::string> produce(const arg::CallingWindow&, Invocation& inv) { return inv.window; }
   static Window* pass(Value& v) { return v; }
 };
 
@@ -131,14 +129,14 @@ Outcome invoke(Invocation& inv, const std::tuple<Params...>& params) {
     }
     std::get<I>(values).emplace(std::move(*produced));
   };
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (produce_one.template operator()<I>(), ...);
-  }(std::index_sequence_for<Params...>{});
+  [&]<std::size_t... I>(std::index_sequence<I...>) { (produce_one.template operator()<I>(), ...); }
+  (std::index_sequence_for<Params...>{});
   if (!ok) return std::unexpected(Json(refusal));
 
   auto result = [&]<std::size_t... I>(std::index_sequence<I...>) {
     return Fn(Producer<Params>::pass(*std::get<I>(values))...);
-  }(std::index_sequence_for<Params...>{});
+  }
+  (std::index_sequence_for<Params...>{});
   if (!result) return std::unexpected(result.error().to_json());
   try {
     return Json(std::move(*result));

@@ -49,8 +49,8 @@ Json ConfigImpl::to_json() const {
 
 std::string ConfigImpl::to_pretty_text() const {
   auto encode = [](const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::strict); };
-  return "{\n  \"library_root_path\": " + encode(Json(library_root_path_)) + ",\n  \"voice_id\": " +
-         encode(voice_id_ ? Json(*voice_id_) : Json(nullptr)) + "\n}";
+  return "{\n  \"library_root_path\": " + encode(Json(library_root_path_)) +
+         ",\n  \"voice_id\": " + encode(voice_id_ ? Json(*voice_id_) : Json(nullptr)) + "\n}";
 }
 
 Result<ConfigImpl> ConfigImpl::read_from_file(const std::filesystem::path& path) {
