@@ -1,0 +1,3 @@
+export function PracticeEndScreen() {
+  return null;
+}

@@ -1,0 +1,3 @@
+export function PracticeStartScreen() {
+  return null;
+}
