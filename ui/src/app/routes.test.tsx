@@ -1,18 +1,26 @@
 import { screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
+import type { Client } from "../client/Client";
 import { fakeClient } from "../test/fakes";
 import { renderWithProviders } from "../test/render";
 import { routes } from "./routes";
 
 describe("routes", () => {
-  it.each([
+  // Backend calls that stay unanswered, for the screens that read data.
+  const pending = () => new Promise<never>(() => {});
+  const statistics: Partial<Client> = {
+    fetchTotalStudyLogSummary: pending,
+    fetchStudyLogDailySummaries: pending,
+  };
+
+  it.each<[string, string, Partial<Client>?]>([
     ["/local_library", "ライブラリ一覧"],
     ["/dictation?path=%2Fhome%2Fu%2Fa.quillora.yaml", "ディクテーション"],
-    ["/stats", "成績表"],
+    ["/stats", "成績表", statistics],
     ["/config", "設定"],
     ["/diagnosis", "環境の詳細"],
-  ])("%s shows its screen titled %s inside the frame", async (path, title) => {
-    renderWithProviders(null, { routes, path });
+  ])("%s shows its screen titled %s inside the frame", async (path, title, methods) => {
+    renderWithProviders(null, { routes, path, client: fakeClient(methods) });
     expect(await screen.findByRole("heading", { name: title })).toBeInTheDocument();
     expect(screen.getByRole("navigation")).toBeInTheDocument();
   });

@@ -2,7 +2,10 @@ import type { ReactNode } from "react";
 import type { RouteObject } from "react-router";
 import { ErrorTestScreen } from "../screens/diagnosis/ErrorTestScreen";
 import { HomeScreen } from "../screens/home/HomeScreen";
+import { LibraryListScreen } from "../screens/library/LibraryListScreen";
 import { PlaceholderScreen } from "../screens/placeholder/PlaceholderScreen";
+import { PracticeProvider } from "../screens/practice/PracticeProvider";
+import { StatisticsScreen } from "../screens/stats/StatisticsScreen";
 import { ScreenFrame } from "../shell/ScreenFrame";
 
 const framed = (path: string, screen: ReactNode): RouteObject => ({
@@ -13,9 +16,9 @@ const framed = (path: string, screen: ReactNode): RouteObject => ({
 // The page's routes; every screen sits in a ScreenFrame.
 export const routes: RouteObject[] = [
   framed("/", <HomeScreen />),
-  framed("/local_library", <PlaceholderScreen title="ライブラリ一覧" />),
-  framed("/dictation", <PlaceholderScreen title="ディクテーション" />),
-  framed("/stats", <PlaceholderScreen title="成績表" />),
+  framed("/local_library", <LibraryListScreen />),
+  framed("/dictation", <PracticeProvider />),
+  framed("/stats", <StatisticsScreen />),
   framed("/config", <PlaceholderScreen title="設定" />),
   framed("/diagnosis", <PlaceholderScreen title="環境の詳細" />),
   framed("/error_test", <ErrorTestScreen />),

@@ -1,0 +1,221 @@
+import { screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { StudyLogDailySummary, TotalStudyLogSummary } from "../../client/types";
+import { fakeClient } from "../../test/fakes";
+import { renderWithProviders } from "../../test/render";
+import { ScreenFrame } from "../../shell/ScreenFrame";
+import { StatisticsScreen } from "./StatisticsScreen";
+
+// 10 May 2024, noon in Tokyo (the tests' zone).
+const now = new Date("2024-05-10T12:00:00+09:00");
+
+function day(date: string, fields: Partial<StudyLogDailySummary> = {}): StudyLogDailySummary {
+  return {
+    date,
+    sentenceCount: 0,
+    completedSentenceCount: 0,
+    studyingSentenceCount: 0,
+    hintCount: 0,
+    audioCount: 0,
+    durationMs: 0,
+    ...fields,
+  };
+}
+
+// The eight rows the daily query returns for `now`, newest first.
+function eightDays(fields: Record<string, Partial<StudyLogDailySummary>> = {}) {
+  return Array.from({ length: 8 }, (_, i) => {
+    const date = `2024-05-${String(10 - i).padStart(2, "0")}`;
+    return day(date, fields[date]);
+  });
+}
+
+const noTotals: TotalStudyLogSummary = {
+  sentenceCount: 0,
+  hintCount: 0,
+  audioCount: 0,
+  durationMs: 0,
+  days: 0,
+};
+
+function tickLabels(container: HTMLElement): string[] {
+  const axis = container.querySelector(".MuiChartsAxis-directionX");
+  return [...(axis?.querySelectorAll(".MuiChartsAxis-tickLabel") ?? [])].map(
+    (label) => label.textContent ?? "",
+  );
+}
+
+interface Bar {
+  color: string;
+  x: number;
+  top: number;
+  height: number;
+}
+
+// The drawn bars of each chart on the page, left to right within a colour.
+function chartBars(container: HTMLElement): Bar[][] {
+  return [...container.querySelectorAll("svg")]
+    .filter((svg) => svg.querySelector(".MuiBarChart-element"))
+    .map((svg) =>
+      [...svg.querySelectorAll(".MuiBarChart-element")].map((rect) => ({
+        color: rect.getAttribute("fill") ?? "",
+        x: Number(rect.getAttribute("x")),
+        top: Number(rect.getAttribute("y")),
+        height: Number(rect.getAttribute("height")),
+      })),
+    );
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.setSystemTime(now);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe("StatisticsScreen", () => {
+  it("asks for the eight days up to today and charts the newest seven, oldest first", async () => {
+    const fetchStudyLogDailySummaries = vi.fn().mockResolvedValue(eightDays());
+    const fetchTotalStudyLogSummary = vi.fn().mockResolvedValue([noTotals]);
+    const { container } = renderWithProviders(<StatisticsScreen />, {
+      client: fakeClient({ fetchStudyLogDailySummaries, fetchTotalStudyLogSummary }),
+    });
+
+    await screen.findByText("直近の学習数");
+    expect(fetchStudyLogDailySummaries).toHaveBeenCalledWith({
+      fromDate: "2024-05-03",
+      toDate: "2024-05-10",
+    });
+    expect(screen.getByText("直近の学習時間(分)")).toBeInTheDocument();
+    const labels = ["4 日", "5 日", "6 日", "7 日", "8 日", "昨日", "今日"];
+    const charts = container.querySelectorAll("svg .MuiChartsAxis-directionX");
+    expect(charts).toHaveLength(2);
+    expect(tickLabels(container)).toEqual(labels);
+  });
+
+  it("stacks today's records with help on those without and shows whole minutes", async () => {
+    const rows = eightDays({
+      "2024-05-10": { completedSentenceCount: 2, studyingSentenceCount: 1, durationMs: 150_000 },
+      "2024-05-09": { completedSentenceCount: 1, durationMs: 59_999 },
+      "2024-05-03": { completedSentenceCount: 40, durationMs: 99_000_000 },
+    });
+    const { container } = renderWithProviders(<StatisticsScreen />, {
+      client: fakeClient({
+        fetchStudyLogDailySummaries: () => Promise.resolve(rows),
+        fetchTotalStudyLogSummary: () => new Promise(() => {}),
+      }),
+    });
+    await screen.findByText("直近の学習数");
+
+    const [countBars, minuteBars] = chartBars(container);
+    const green = countBars.filter((bar) => bar.color === "green");
+    const orange = countBars.filter((bar) => bar.color === "orange");
+    expect(green.map((bar) => bar.height > 0)).toEqual([
+      false,
+      false,
+      false,
+      false,
+      false,
+      true,
+      true,
+    ]);
+    expect(orange.map((bar) => bar.height > 0)).toEqual([
+      false,
+      false,
+      false,
+      false,
+      false,
+      false,
+      true,
+    ]);
+    const [todayGreen, todayOrange] = [green[6], orange[6]];
+    expect(todayOrange.x).toBe(todayGreen.x);
+    // Within a pixel: the chart rounds each edge.
+    expect(Math.abs(todayOrange.top + todayOrange.height - todayGreen.top)).toBeLessThanOrEqual(1);
+    expect(Math.abs(todayGreen.height - 2 * todayOrange.height)).toBeLessThanOrEqual(1);
+    // The oldest row is not drawn: 40 records would dwarf the others.
+    expect(Math.abs(green[5].height - todayOrange.height)).toBeLessThanOrEqual(1);
+
+    expect(minuteBars.map((bar) => bar.color)).toEqual(Array(7).fill("green"));
+    expect(minuteBars.map((bar) => bar.height > 0)).toEqual([
+      false,
+      false,
+      false,
+      false,
+      false,
+      false,
+      true,
+    ]);
+  });
+
+  it.each([
+    ["an empty log", noTotals, ["0", "0", "0"]],
+    [
+      "minutes rounded down",
+      { ...noTotals, sentenceCount: 12, days: 3, durationMs: 119_999 },
+      ["12", "3", "1"],
+    ],
+    [
+      "two whole minutes",
+      { ...noTotals, sentenceCount: 1, days: 1, durationMs: 120_000 },
+      ["1", "1", "2"],
+    ],
+  ])("shows the three totals for %s", async (_case, totals, shown) => {
+    renderWithProviders(<StatisticsScreen />, {
+      client: fakeClient({
+        fetchStudyLogDailySummaries: () => new Promise(() => {}),
+        fetchTotalStudyLogSummary: () => Promise.resolve([totals]),
+      }),
+    });
+
+    const captions = ["学習した回数", "学習した日数", "学習した時間(分)"];
+    for (const [i, caption] of captions.entries()) {
+      const card = (await screen.findByText(caption)).parentElement!;
+      await vi.waitFor(() => expect(card.querySelector("h1")).toHaveTextContent(shown[i]));
+    }
+    expect(screen.queryByText("直近の学習数")).not.toBeInTheDocument();
+  });
+
+  it("shows the title alone until something arrives, then the charts without the totals", async () => {
+    let answerDaily: (rows: StudyLogDailySummary[]) => void = () => {};
+    renderWithProviders(<StatisticsScreen />, {
+      client: fakeClient({
+        fetchStudyLogDailySummaries: () => new Promise((resolve) => (answerDaily = resolve)),
+        fetchTotalStudyLogSummary: () => new Promise(() => {}),
+      }),
+    });
+
+    expect(screen.getByRole("heading", { name: "成績表" })).toBeInTheDocument();
+    expect(screen.queryByText("直近の学習数")).not.toBeInTheDocument();
+    expect(screen.queryByText("学習した回数")).not.toBeInTheDocument();
+
+    answerDaily(eightDays());
+    await screen.findByText("直近の学習数");
+    expect(screen.queryByText("学習した回数")).not.toBeInTheDocument();
+  });
+
+  it.each([
+    ["totals", "fetchTotalStudyLogSummary"],
+    ["daily rows", "fetchStudyLogDailySummaries"],
+  ])("logs a failure of the %s and shows the error page", async (_what, method) => {
+    const failure = { name: "Generic", message: "failed to fetch record: no such table" };
+    const client = fakeClient({
+      fetchStudyLogDailySummaries: () => Promise.resolve(eightDays()),
+      fetchTotalStudyLogSummary: () => Promise.resolve([noTotals]),
+      [method]: () => Promise.reject(failure),
+    });
+    renderWithProviders(
+      <ScreenFrame>
+        <StatisticsScreen />
+      </ScreenFrame>,
+      { client },
+    );
+
+    await screen.findByText("エラーが発生しました");
+    expect(screen.getByRole("heading", { level: 2 })).toHaveTextContent("エラー名: Generic");
+    expect(screen.getByText(failure.message)).toBeInTheDocument();
+    expect(console.error).toHaveBeenCalledWith(failure);
+  });
+});

@@ -1,0 +1,57 @@
+import Grid from "@mui/material/Grid";
+import {
+  liveFetchOptions,
+  useStudyLogDailySummaries,
+  useTotalStudyLogSummary,
+} from "../../client/cachedQueries";
+import { useLog } from "../../client/LogContext";
+import { CountUpNumber } from "../../shell/CountUp";
+import { TitledPage } from "../../shell/TitledPage";
+import { recentChartRows, recentDateRange, wholeMinutes } from "./dailyRows";
+import { RecentStudyCountChart } from "./RecentStudyCountChart";
+import { RecentStudyMinutesChart } from "./RecentStudyMinutesChart";
+
+// The learner's record across all libraries: the last seven days and the
+// lifetime totals, refreshed each time the screen is shown and on focus. Each
+// section appears once its data has arrived.
+export function StatisticsScreen() {
+  const log = useLog();
+  const totals = useTotalStudyLogSummary(liveFetchOptions);
+  const { fromDate, toDate } = recentDateRange(new Date());
+  const daily = useStudyLogDailySummaries(fromDate, toDate, liveFetchOptions);
+  if (totals.error) throw log.error(totals.error);
+  if (daily.error) throw log.error(daily.error);
+
+  const chartRows = daily.data && recentChartRows(daily.data);
+  const total = totals.data?.[0];
+  const chartCell = { xs: 12, md: 6 };
+  return (
+    <TitledPage title="成績表">
+      <Grid container columns={12} rowSpacing={1} columnSpacing={0}>
+        {chartRows && (
+          <>
+            <Grid size={chartCell}>
+              <RecentStudyCountChart rows={chartRows} />
+            </Grid>
+            <Grid size={chartCell}>
+              <RecentStudyMinutesChart rows={chartRows} />
+            </Grid>
+          </>
+        )}
+        {total && (
+          <>
+            <Grid size={2}>
+              <CountUpNumber caption="学習した回数" value={total.sentenceCount} />
+            </Grid>
+            <Grid size={2}>
+              <CountUpNumber caption="学習した日数" value={total.days} />
+            </Grid>
+            <Grid size={2}>
+              <CountUpNumber caption="学習した時間(分)" value={wholeMinutes(total.durationMs)} />
+            </Grid>
+          </>
+        )}
+      </Grid>
+    </TitledPage>
+  );
+}
