@@ -1,0 +1,15 @@
+// A piece between spaces: leading non-letters, a core that starts and ends
+// with an ASCII letter, trailing non-letters. A one-letter core does not
+// match, so "I," stays whole.
+const piecePattern = /^([^A-Za-z]*)([A-Za-z][\s\S]*[A-Za-z])([^A-Za-z]*)$/;
+
+// Splits a sentence into words, their surrounding punctuation and the single
+// spaces between them, so that a looked-up word can be matched exactly.
+export function sentenceTokens(text: string): string[] {
+  return text.split(" ").flatMap((piece, index) => {
+    const match = piecePattern.exec(piece);
+    const parts = match ? match.slice(1) : [piece];
+    const separator = index > 0 ? [" "] : [];
+    return [...separator, ...parts.filter((part) => part !== "")];
+  });
+}
