@@ -1,0 +1,250 @@
+import { fireEvent, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Client } from "../../../client/Client";
+import type {
+  LibraryWithMeta,
+  SentenceInfo,
+  StudyLogDailySummary,
+  StudyLogSentenceSummary,
+} from "../../../client/types";
+import { ScreenFrame } from "../../../shell/ScreenFrame";
+import { fakeClient } from "../../../test/fakes";
+import { renderWithProviders } from "../../../test/render";
+import { defaultPracticeValue, PracticeContext } from "../PracticeContext";
+import { PracticeStartScreen } from "./PracticeStartScreen";
+
+// 10 May 2024, noon in Tokyo (the tests' zone).
+const now = new Date("2024-05-10T12:00:00+09:00");
+
+const sentences = (count: number): SentenceInfo[] =>
+  Array.from({ length: count }, (_, i) => ({
+    id: `s${i + 1}`,
+    text: `Sentence ${i + 1}.`,
+    translation: "",
+  }));
+
+const libraryOf = (sentenceInfos: SentenceInfo[]): LibraryWithMeta => ({
+  path: "/home/learner/quillora/travel.quillora.yaml",
+  relativePath: "travel.quillora.yaml",
+  filetype: "file",
+  library: { title: "旅行の英語", description: "空港とホテルで使う文", sentenceInfos },
+});
+
+const summaryRow = (sentenceId: string, isStudying: 0 | 1): StudyLogSentenceSummary => ({
+  sentenceId,
+  isStudying,
+  isCompleted: 1 - isStudying,
+  createdAt: 0,
+});
+
+const dayRow = (date: string, completed: number, studying: number): StudyLogDailySummary => ({
+  date,
+  sentenceCount: completed + studying,
+  completedSentenceCount: completed,
+  studyingSentenceCount: studying,
+  hintCount: 0,
+  audioCount: 0,
+  durationMs: 0,
+});
+
+interface Study {
+  completed: string[];
+  studying: string[];
+}
+
+// The three study-log queries of the start panel, answering for this study.
+function studyClient({ completed, studying }: Study, overrides: Partial<Client> = {}) {
+  return fakeClient({
+    fetchStudyLogFileSummary: vi
+      .fn()
+      .mockResolvedValue([
+        { completedSentenceCount: completed.length, studyingSentenceCount: studying.length },
+      ]),
+    fetchStudyLogSentenceSummaries: vi
+      .fn()
+      .mockResolvedValue([
+        ...completed.map((id) => summaryRow(id, 0)),
+        ...studying.map((id) => summaryRow(id, 1)),
+      ]),
+    fetchStudyLogFileSummaryDailyStack: vi
+      .fn()
+      .mockResolvedValue([dayRow("2024-05-10", 3, 2), dayRow("2024-05-09", 1, 0)]),
+    ...overrides,
+  });
+}
+
+function renderStart(library: LibraryWithMeta, client: Client) {
+  const start = vi.fn();
+  const rendered = renderWithProviders(
+    <ScreenFrame>
+      <PracticeContext.Provider
+        value={{ ...defaultPracticeValue, libraryWithMeta: library, start }}
+      >
+        <PracticeStartScreen />
+      </PracticeContext.Provider>
+    </ScreenFrame>,
+    { client, path: "/dictation" },
+  );
+  return { start, ...rendered };
+}
+
+const startedKeys = (start: ReturnType<typeof vi.fn>) =>
+  (start.mock.calls[0][0] as SentenceInfo[]).map((sentence) => sentence.id ?? sentence.text);
+
+const press = (key: string, init: KeyboardEventInit = {}) =>
+  fireEvent.keyDown(document.body, { key, ...init });
+
+const buttonLabels = () => screen.getAllByRole("button").map((button) => button.textContent);
+
+// 25 sentences: s1 to s3 completed, s4 and s5 studying.
+const twentyFive = libraryOf(sentences(25));
+const someStudied: Study = { completed: ["s1", "s2", "s3"], studying: ["s4", "s5"] };
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.setSystemTime(now);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("PracticeStartScreen", () => {
+  it("shows the library, its choices with their sizes and its progress", async () => {
+    const client = studyClient(someStudied);
+    renderStart(twentyFive, client);
+
+    await screen.findByRole("heading", { name: "旅行の英語" });
+    expect(screen.getByText("空港とホテルで使う文")).toBeInTheDocument();
+    expect(buttonLabels()).toEqual([
+      "先頭から順にすべて (1)",
+      "未学習の文章から 10 回 (2)",
+      "苦手なものから 2 回 (3)",
+      "ランダムに 10 回 (4)",
+      "ライブラリ一覧画面に戻る",
+    ]);
+    const segments = [...document.querySelectorAll("[data-segment]")];
+    expect(segments.map((segment) => getComputedStyle(segment).width)).toEqual([
+      "12%",
+      "8%",
+      "80%",
+    ]);
+    const byPath = { filePath: "travel.quillora.yaml" };
+    expect(client.fetchStudyLogFileSummary).toHaveBeenCalledWith(byPath);
+    expect(client.fetchStudyLogSentenceSummaries).toHaveBeenCalledWith(byPath);
+    expect(client.fetchStudyLogFileSummaryDailyStack).toHaveBeenCalledWith({
+      ...byPath,
+      fromDate: "2024-05-03",
+      toDate: "2024-05-10",
+    });
+  });
+
+  it("draws the daily stack oldest first under the caption, sharing the screen's request", async () => {
+    const client = studyClient(someStudied);
+    const { container } = renderStart(twentyFive, client);
+
+    // The chart package loads on first use, which takes a while in a fresh test run.
+    await screen.findByText("進捗", {}, { timeout: 10_000 });
+    const ticks = [
+      ...container.querySelectorAll(".MuiChartsAxis-directionX .MuiChartsAxis-tickLabel"),
+    ];
+    expect(ticks.map((tick) => tick.textContent)).toEqual(["昨日", "今日"]);
+    // The value axis reaches the library's size, not the day's figures.
+    const values = container.querySelectorAll(".MuiChartsAxis-directionY .MuiChartsAxis-tickLabel");
+    expect([...values].at(-1)?.textContent).toBe("25");
+    expect(client.fetchStudyLogFileSummaryDailyStack).toHaveBeenCalledTimes(1);
+  });
+
+  describe.each([
+    ["key", (key: string) => press(key)],
+    [
+      "button",
+      (key: string) =>
+        fireEvent.click(screen.getByRole("button", { name: new RegExp(`\\(${key}\\)$`) })),
+    ],
+  ])("starts a run by %s", (_, choose) => {
+    it.each([
+      ["1", "every sentence in order", sentences(25).map((s) => s.id)],
+      [
+        "2",
+        "the first ten unstudied",
+        ["s6", "s7", "s8", "s9", "s10", "s11", "s12", "s13", "s14", "s15"],
+      ],
+      ["3", "the weak ones", ["s4", "s5"]],
+    ])("%s: %s", async (key, _what, expected) => {
+      const { start } = renderStart(twentyFive, studyClient(someStudied));
+      await screen.findByText("ランダムに 10 回 (4)");
+      choose(key);
+      expect(start).toHaveBeenCalledTimes(1);
+      expect(startedKeys(start)).toEqual(expected);
+    });
+  });
+
+  it("runs all of a four-sentence library in random order when 10 are offered", async () => {
+    const draws = [0.9, 0.2, 0.6, 0.1];
+    vi.spyOn(Math, "random").mockImplementation(() => draws.shift() ?? 0);
+    const { start } = renderStart(libraryOf(sentences(4)), studyClient(someStudied));
+
+    await screen.findByText("ランダムに 10 回 (4)");
+    press("4");
+    expect(startedKeys(start)).toEqual(["s4", "s2", "s3", "s1"]);
+  });
+
+  it.each([
+    ["nothing studying", { completed: ["s1"], studying: [] }, "3", "苦手なもの"],
+    ["everything studied", { completed: ["s1", "s2", "s3"], studying: ["s4"] }, "2", "未学習"],
+  ])("with %s, hides that choice and its key does nothing", async (_, study, key, label) => {
+    const { start } = renderStart(libraryOf(sentences(4)), studyClient(study));
+
+    await screen.findByText("ランダムに 10 回 (4)");
+    expect(screen.queryByText(new RegExp(label))).not.toBeInTheDocument();
+    expect(press(key)).toBe(true);
+    expect(start).not.toHaveBeenCalled();
+  });
+
+  it("counts a sentence without an id as studied when its text has records", async () => {
+    const library = libraryOf([
+      { id: null, text: "No id here.", translation: "" },
+      { id: "kept", text: "Kept.", translation: "" },
+    ]);
+    const { start } = renderStart(
+      library,
+      studyClient({ completed: ["No id here."], studying: [] }),
+    );
+
+    await screen.findByText("未学習の文章から 1 回 (2)");
+    press("2");
+    expect(startedKeys(start)).toEqual(["kept"]);
+  });
+
+  it("starts nothing from an empty library", async () => {
+    const { start } = renderStart(libraryOf([]), studyClient({ completed: [], studying: [] }));
+
+    await screen.findByText("先頭から順にすべて (1)");
+    press("1");
+    press("4");
+    expect(start).not.toHaveBeenCalled();
+  });
+
+  it("goes back to the library list, which has no key", async () => {
+    const { router, start } = renderStart(twentyFive, studyClient(someStudied));
+
+    fireEvent.click(await screen.findByRole("button", { name: "ライブラリ一覧画面に戻る" }));
+    expect(router.state.location.pathname).toBe("/local_library");
+    expect(start).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    "fetchStudyLogFileSummary",
+    "fetchStudyLogSentenceSummaries",
+    "fetchStudyLogFileSummaryDailyStack",
+  ] as const)("logs a failure of %s and shows the error page", async (method) => {
+    const failure = { name: "Generic", message: "failed to fetch record: no such table" };
+    renderStart(twentyFive, studyClient(someStudied, { [method]: () => Promise.reject(failure) }));
+
+    await screen.findByText("エラーが発生しました");
+    expect(screen.getByText(failure.message)).toBeInTheDocument();
+    expect(console.error).toHaveBeenCalledWith(failure);
+  });
+});
