@@ -1,5 +1,5 @@
 // The page's frame against the real native half: rail navigation, the version
-// badge, the start page's settings road and the error page.
+// badge, the home screen and the error page.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { launchBrowser, screenshot } from "../support/browser.mjs";
@@ -49,10 +49,9 @@ function filledItems(page) {
 }
 
 describe("frame", () => {
-  it("opens on the home screen, which shows the library directory from load_config", async () => {
+  it("opens on the home screen, which shows the icon alone", async () => {
     const page = await openPage("/");
     await page.getByRole("img", { name: "logo" }).waitFor();
-    await page.getByText(`${devhost.home}/quillora`).waitFor();
     assert.deepEqual(await filledItems(page), ["Home"]);
     await screenshot(page, "home");
     await page.close();

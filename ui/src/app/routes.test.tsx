@@ -13,9 +13,12 @@ describe("routes", () => {
     fetchStudyLogDailySummaries: pending,
   };
 
+  const noLibraries: Partial<Client> = {
+    loadLibraryFiles: () => Promise.resolve({ libraryWithMetas: [], warnings: [] }),
+  };
+
   it.each<[string, string, Partial<Client>?]>([
-    ["/local_library", "ライブラリ一覧"],
-    ["/dictation?path=%2Fhome%2Fu%2Fa.quillora.yaml", "ディクテーション"],
+    ["/local_library", "ライブラリ一覧", noLibraries],
     ["/stats", "成績表", statistics],
     ["/config", "設定"],
     ["/diagnosis", "環境の詳細"],
@@ -25,14 +28,36 @@ describe("routes", () => {
     expect(screen.getByRole("navigation")).toBeInTheDocument();
   });
 
-  it("opens on the home screen with the logo and the library directory", async () => {
-    const loadConfig = vi
-      .fn()
-      .mockResolvedValue({ config: { libraryRootPath: "/home/u/quillora", voiceId: null } });
-    renderWithProviders(null, { routes, client: fakeClient({ loadConfig }) });
-
+  it("opens on the home screen with the logo alone", () => {
+    renderWithProviders(null, { routes });
     expect(screen.getByRole("img", { name: "logo" })).toHaveAttribute("src", "/app-icon.svg");
-    expect(await screen.findByText("/home/u/quillora")).toBeInTheDocument();
+  });
+
+  it("/dictation shows the start panel of the library its path names", async () => {
+    const path = "/home/u/a b.quillora.yaml";
+    const library = { title: "A", description: "", sentenceInfos: [] };
+    const client = fakeClient({
+      loadLibraryFiles: () =>
+        Promise.resolve({
+          libraryWithMetas: [
+            { path, relativePath: "a b.quillora.yaml", filetype: "file", library },
+          ],
+          warnings: [],
+        }),
+      fetchStudyLogFileSummary: () =>
+        Promise.resolve([{ completedSentenceCount: 0, studyingSentenceCount: 0 }]),
+      fetchStudyLogSentenceSummaries: () => Promise.resolve([]),
+      fetchStudyLogFileSummaryDailyStack: () => Promise.resolve([]),
+    });
+    renderWithProviders(null, {
+      routes,
+      client,
+      path: `/dictation?${new URLSearchParams({ path })}`,
+    });
+    expect(
+      await screen.findByRole("button", { name: "先頭から順にすべて (1)" }),
+    ).toBeInTheDocument();
+    expect(screen.getByRole("navigation")).toBeInTheDocument();
   });
 
   it("shows the router's not-found page outside the table", async () => {

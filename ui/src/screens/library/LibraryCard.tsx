@@ -1,0 +1,55 @@
+import CardActionArea from "@mui/material/CardActionArea";
+import Stack from "@mui/material/Stack";
+import Typography from "@mui/material/Typography";
+import { createSearchParams, useNavigate } from "react-router";
+import { liveFetchOptions, useStudyLogFileSummary } from "../../client/cachedQueries";
+import type { LibraryWithMeta, StudyLogFileSummary } from "../../client/types";
+import { floorPercent } from "../../shell/percent";
+import { RaisedCard } from "../../shell/RaisedCard";
+import { StudyProgressBar } from "../../shell/StudyProgressBar";
+
+export interface LibraryCardProps {
+  libraryWithMeta: LibraryWithMeta;
+  // Figures to show instead of the study log's; the application never
+  // passes them.
+  studySummary?: StudyLogFileSummary;
+}
+
+// One library with its progress; a click opens its practice.
+export function LibraryCard({ libraryWithMeta, studySummary }: LibraryCardProps) {
+  const navigate = useNavigate();
+  const { data, error } = useStudyLogFileSummary(libraryWithMeta.relativePath, liveFetchOptions);
+  if (error) throw error;
+  const summary = studySummary ?? data?.[0];
+  if (!summary) return null;
+
+  const total = libraryWithMeta.library.sentenceInfos.length;
+  const completed = summary.completedSentenceCount;
+  const studying = summary.studyingSentenceCount;
+  const open = () =>
+    void navigate({
+      pathname: "/dictation",
+      search: createSearchParams({ path: libraryWithMeta.path }).toString(),
+    });
+
+  return (
+    <RaisedCard>
+      <CardActionArea onClick={open} sx={{ px: 3, py: 1 }}>
+        <Stack>
+          <Typography variant="h6">{libraryWithMeta.library.title}</Typography>
+          <Typography variant="body2">{libraryWithMeta.path}</Typography>
+          <Stack direction="row" spacing={1} sx={{ pt: 1 }}>
+            <Typography variant="body2">{`全文章数: ${total}`}</Typography>
+            <Typography variant="body2">{`学習済み: ${floorPercent(completed, total)}%`}</Typography>
+            <Typography variant="body2">{`学習中: ${floorPercent(studying, total)}%`}</Typography>
+          </Stack>
+          <StudyProgressBar
+            greenCnt={completed}
+            orangeCnt={studying}
+            grayCnt={Math.max(total - studying - completed, 0)}
+          />
+        </Stack>
+      </CardActionArea>
+    </RaisedCard>
+  );
+}

@@ -1,0 +1,44 @@
+import Button from "@mui/material/Button";
+import Grid from "@mui/material/Grid";
+import Stack from "@mui/material/Stack";
+import Typography from "@mui/material/Typography";
+import { useLibraryFiles } from "../../client/cachedQueries";
+import { useClient } from "../../client/ClientContext";
+import { TitledPage } from "../../shell/TitledPage";
+import { LibraryCard } from "./LibraryCard";
+
+// Every library of the library directory, in the backend's order, with the
+// files that could not be read listed below.
+export function LibraryListScreen() {
+  const client = useClient();
+  const { data, error } = useLibraryFiles();
+  if (error) throw error;
+  if (!data) return null;
+
+  const reveal = () => void client.revealLibraryDirectory({}).catch(() => undefined);
+
+  return (
+    <TitledPage title="ライブラリ一覧">
+      <Stack direction="row" sx={{ justifyContent: "flex-end", mb: 2 }}>
+        <Button variant="outlined" onClick={reveal}>
+          ディレクトリを開く
+        </Button>
+      </Stack>
+      <Grid container spacing={1}>
+        {data.libraryWithMetas.map((libraryWithMeta) => (
+          <Grid key={libraryWithMeta.path} size={{ xs: 12, sm: 6, md: 4, lg: 3, xl: 2 }}>
+            <LibraryCard libraryWithMeta={libraryWithMeta} />
+          </Grid>
+        ))}
+      </Grid>
+      <Stack spacing={1}>
+        {data.warnings.map((warning) => (
+          <div key={warning.path}>
+            <Typography>{warning.path}</Typography>
+            <Typography>{warning.message}</Typography>
+          </div>
+        ))}
+      </Stack>
+    </TitledPage>
+  );
+}

@@ -1,0 +1,68 @@
+import { useRef, useState } from "react";
+import { useClient } from "../../../client/ClientContext";
+import { useLog } from "../../../client/LogContext";
+import { CenteredBox } from "../../../shell/CenteredBox";
+import { usePractice } from "../PracticeContext";
+import { sentenceKey } from "../PracticeState";
+import { DictationCard } from "./DictationCard";
+import { Stopwatch } from "./Stopwatch";
+
+// Leading and trailing characters that are not ASCII letters: a looked-up
+// "world," is kept as "world".
+export const trimNonLetters = (text: string) => text.replace(/^[^A-Za-z]+|[^A-Za-z]+$/g, "");
+
+// The dictation of the run's current sentence: counts its replays and hints,
+// times it, and writes its study record when it is completed.
+export function DictationView() {
+  const practice = usePractice();
+  const client = useClient();
+  const log = useLog();
+  const counts = useRef({ audioCount: 0, hintCount: 0 });
+  const [startedMs, setStartedMs] = useState(() => Date.now());
+  const [isRunning, setRunning] = useState(true);
+  const sentence = practice.currentSentence;
+  if (!sentence || practice.idx === undefined) return null;
+
+  const onCompleted = (elapsedMs: number) => {
+    const record = { id: sentenceKey(sentence), ...counts.current, durationMs: elapsedMs };
+    client
+      .insertStudyLog({
+        filePath: practice.libraryWithMeta.path,
+        sentenceId: record.id,
+        audioCount: record.audioCount,
+        hintCount: record.hintCount,
+        durationMs: record.durationMs,
+        createdAt: Date.now(),
+      })
+      .catch((error: unknown) => log.error(error));
+    setRunning(false);
+    practice.pushResult(record);
+  };
+
+  const onGoNext = () => {
+    practice.next();
+    counts.current = { audioCount: 0, hintCount: 0 };
+    setStartedMs(Date.now());
+    setRunning(true);
+  };
+
+  return (
+    <CenteredBox>
+      <Stopwatch isRunning={isRunning} startedMs={startedMs} intervalMs={100}>
+        <DictationCard
+          key={practice.idx}
+          answer={sentence.text}
+          translation={sentence.translation}
+          progress={{ current: practice.idx + 1, total: practice.sentences.length }}
+          onGoNext={onGoNext}
+          onCompleted={onCompleted}
+          onQuit={practice.goResult}
+          onHint={() => counts.current.hintCount++}
+          onExtraAudio={() => counts.current.audioCount++}
+          onDictionary={(selected) => practice.addDictionaryWord(trimNonLetters(selected))}
+          playAudio={practice.playAudio}
+        />
+      </Stopwatch>
+    </CenteredBox>
+  );
+}

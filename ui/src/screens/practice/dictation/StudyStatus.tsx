@@ -1,0 +1,31 @@
+import Stack from "@mui/material/Stack";
+import Typography from "@mui/material/Typography";
+import { formatMinutesSeconds } from "../../../shell/format";
+import { usePractice } from "../PracticeContext";
+import type { ResultRecord } from "../PracticeState";
+import { useStopwatch } from "./Stopwatch";
+
+// The run's study time: the finished sentences plus the running one.
+export function studyTimeMs(
+  results: readonly ResultRecord[],
+  stopwatch: { isRunning: boolean; sinceMs: number },
+): number {
+  const finished = results.reduce((sum, result) => sum + result.durationMs, 0);
+  return finished + (stopwatch.isRunning ? stopwatch.sinceMs : 0);
+}
+
+const statusSx = { color: "grey", fontSize: "0.9rem" } as const;
+
+// The study time and, at the right end, the progress through the run.
+export function StudyStatus({ current, total }: { current: number; total: number }) {
+  const { results } = usePractice();
+  const stopwatch = useStopwatch();
+  return (
+    <Stack direction="row" spacing={2} sx={{ mt: 3, justifyContent: "flex-end" }}>
+      <Typography sx={statusSx}>
+        {"学習時間 " + formatMinutesSeconds(studyTimeMs(results, stopwatch))}
+      </Typography>
+      <Typography sx={statusSx}>{`進捗 ${current}/${total}`}</Typography>
+    </Stack>
+  );
+}
