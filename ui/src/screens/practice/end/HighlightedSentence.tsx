@@ -1,0 +1,34 @@
+import Box from "@mui/material/Box";
+import Typography from "@mui/material/Typography";
+import { sentenceTokens } from "./sentenceTokens";
+
+// The sentence with every token that was looked up in the dictionary during
+// the run in orange bold.
+export function HighlightedSentence({
+  text,
+  dictionaryWords,
+}: {
+  text: string;
+  dictionaryWords: readonly string[];
+}) {
+  const lookedUp = new Set(dictionaryWords);
+  return (
+    <Typography variant="h6">
+      {sentenceTokens(text).map((token, index) => {
+        const highlighted = lookedUp.has(token);
+        return (
+          <Box
+            component="span"
+            key={index}
+            sx={{
+              color: highlighted ? "orange" : "black",
+              fontWeight: highlighted ? "bold" : "normal",
+            }}
+          >
+            {token}
+          </Box>
+        );
+      })}
+    </Typography>
+  );
+}

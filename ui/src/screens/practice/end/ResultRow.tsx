@@ -1,0 +1,34 @@
+import PlayCircleIcon from "@mui/icons-material/PlayCircle";
+import Box from "@mui/material/Box";
+import IconButton from "@mui/material/IconButton";
+import Stack from "@mui/material/Stack";
+import Typography from "@mui/material/Typography";
+import { RaisedCard } from "../../../shell/RaisedCard";
+import { HighlightedSentence } from "./HighlightedSentence";
+import type { ResultRowData } from "./resultRows";
+
+export interface ResultRowProps extends ResultRowData {
+  dictionaryWords: readonly string[];
+  onPlay: () => void;
+}
+
+// One sentence of the run: a green strip when it was typed without a hint or
+// a replay, orange otherwise; a play button; the sentence and its translation.
+export function ResultRow({ sentence, result, dictionaryWords, onPlay }: ResultRowProps) {
+  const mastered = result.audioCount === 0 && result.hintCount === 0;
+  return (
+    <RaisedCard sx={{ display: "flex", overflow: "visible" }}>
+      <Box
+        data-testid="result-strip"
+        sx={{ width: "1rem", flexShrink: 0, backgroundColor: mastered ? "green" : "orange" }}
+      />
+      <IconButton title="Play" onClick={onPlay} sx={{ alignSelf: "center" }}>
+        <PlayCircleIcon />
+      </IconButton>
+      <Stack spacing={1} sx={{ p: 1 }}>
+        <HighlightedSentence text={sentence.text} dictionaryWords={dictionaryWords} />
+        <Typography variant="body1">{sentence.translation}</Typography>
+      </Stack>
+    </RaisedCard>
+  );
+}
