@@ -1,6 +1,7 @@
 import { screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { Client } from "../client/Client";
+import type { TtsFeature } from "../client/types";
 import { fakeClient } from "../test/fakes";
 import { renderWithProviders } from "../test/render";
 import { routes } from "./routes";
@@ -12,6 +13,14 @@ describe("routes", () => {
     fetchTotalStudyLogSummary: pending,
     fetchStudyLogDailySummaries: pending,
   };
+  const settings: Partial<Client> = {
+    loadConfig: () => Promise.resolve({ config: { libraryRootPath: "/home/u/quillora" } }),
+    listVoices: pending,
+  };
+  const diagnosis: Partial<Client> = {
+    diagnose: () =>
+      Promise.resolve({ version: "0.38.0", ttsFeature: {} as TtsFeature, ttsVoices: [] }),
+  };
 
   const noLibraries: Partial<Client> = {
     loadLibraryFiles: () => Promise.resolve({ libraryWithMetas: [], warnings: [] }),
@@ -20,8 +29,8 @@ describe("routes", () => {
   it.each<[string, string, Partial<Client>?]>([
     ["/local_library", "ライブラリ一覧", noLibraries],
     ["/stats", "成績表", statistics],
-    ["/config", "設定"],
-    ["/diagnosis", "環境の詳細"],
+    ["/config", "設定", settings],
+    ["/diagnosis", "環境の詳細", diagnosis],
   ])("%s shows its screen titled %s inside the frame", async (path, title, methods) => {
     renderWithProviders(null, { routes, path, client: fakeClient(methods) });
     expect(await screen.findByRole("heading", { name: title })).toBeInTheDocument();

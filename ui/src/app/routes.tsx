@@ -1,10 +1,11 @@
 import type { ReactNode } from "react";
 import type { RouteObject } from "react-router";
+import { DiagnosisScreen } from "../screens/diagnosis/DiagnosisScreen";
 import { ErrorTestScreen } from "../screens/diagnosis/ErrorTestScreen";
 import { HomeScreen } from "../screens/home/HomeScreen";
 import { LibraryListScreen } from "../screens/library/LibraryListScreen";
-import { PlaceholderScreen } from "../screens/placeholder/PlaceholderScreen";
 import { PracticeProvider } from "../screens/practice/PracticeProvider";
+import { SettingsScreen } from "../screens/settings/SettingsScreen";
 import { StatisticsScreen } from "../screens/stats/StatisticsScreen";
 import { ScreenFrame } from "../shell/ScreenFrame";
 
@@ -19,7 +20,7 @@ export const routes: RouteObject[] = [
   framed("/local_library", <LibraryListScreen />),
   framed("/dictation", <PracticeProvider />),
   framed("/stats", <StatisticsScreen />),
-  framed("/config", <PlaceholderScreen title="設定" />),
-  framed("/diagnosis", <PlaceholderScreen title="環境の詳細" />),
+  framed("/config", <SettingsScreen />),
+  framed("/diagnosis", <DiagnosisScreen />),
   framed("/error_test", <ErrorTestScreen />),
 ];

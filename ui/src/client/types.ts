@@ -17,7 +17,8 @@ export interface Voice {
   id: string;
   name: string;
   language: string;
-  gender: string;
+  // null when the speech service reports none.
+  gender: string | null;
 }
 
 export interface DiagnoseResponse {

@@ -1,0 +1,157 @@
+import { screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { Client } from "../../client/Client";
+import type { Config, Voice } from "../../client/types";
+import { fakeClient } from "../../test/fakes";
+import { renderWithProviders } from "../../test/render";
+import { SettingsScreen } from "./SettingsScreen";
+
+const voices: Voice[] = [
+  { id: "fake/alice", name: "Alice", language: "en-US", gender: "Female" },
+  { id: "fake/robin", name: "Robin", language: "en-GB", gender: null },
+  { id: "fake/kenji", name: "Kenji", language: "ja-JP", gender: "" },
+];
+
+const loaded: Config = { libraryRootPath: "/home/u/quillora", voiceId: null };
+
+function settingsClient(methods: Partial<Client> = {}) {
+  return fakeClient({
+    loadConfig: vi.fn().mockResolvedValue({ config: loaded }),
+    listVoices: vi.fn().mockResolvedValue({ voices }),
+    ...methods,
+  });
+}
+
+async function renderSettings(client: Client = settingsClient()) {
+  const routes = [
+    { path: "/config", element: <SettingsScreen /> },
+    { path: "*", element: <p>elsewhere</p> },
+  ];
+  const rendered = renderWithProviders(null, { routes, path: "/config", client });
+  await screen.findByRole("heading", { name: "設定" });
+  return rendered;
+}
+
+const saveButton = () => screen.getByRole("button", { name: "Save" });
+const pathField = () => screen.getByRole("textbox", { name: "ライブラリディレクトリ" });
+
+async function chooseVoice(label: string) {
+  await userEvent.click(screen.getByRole("combobox"));
+  await userEvent.click(within(screen.getByRole("listbox")).getByRole("option", { name: label }));
+}
+
+afterEach(() => {
+  delete window.__QUILLORA__;
+});
+
+describe("SettingsScreen", () => {
+  it("shows the loaded settings and the voices with and without a gender", async () => {
+    await renderSettings();
+
+    expect(pathField()).toHaveValue("/home/u/quillora");
+    expect(saveButton()).toBeDisabled();
+    await userEvent.click(screen.getByRole("combobox"));
+    const options = within(screen.getByRole("listbox")).getAllByRole("option");
+    expect(options.map((option) => option.textContent)).toEqual([
+      "Alice (en-US / Female)",
+      "Robin (en-GB )",
+      "Kenji (ja-JP )",
+    ]);
+    expect(console.info).toHaveBeenCalledWith({ voices });
+  });
+
+  it("enables Save only while the edited record differs from the saved one", async () => {
+    await renderSettings(
+      settingsClient({
+        loadConfig: vi.fn().mockResolvedValue({ config: { ...loaded, voiceId: "fake/robin" } }),
+      }),
+    );
+
+    await chooseVoice("Alice (en-US / Female)");
+    expect(saveButton()).toBeEnabled();
+    await chooseVoice("Robin (en-GB )");
+    expect(saveButton()).toBeDisabled();
+
+    await userEvent.type(pathField(), "2");
+    expect(saveButton()).toBeEnabled();
+    await userEvent.type(pathField(), "{Backspace}");
+    expect(saveButton()).toBeDisabled();
+  });
+
+  it("saves the whole edited record and disables Save again", async () => {
+    const saveConfig = vi.fn().mockResolvedValue({});
+    await renderSettings(settingsClient({ saveConfig }));
+
+    await userEvent.clear(pathField());
+    await chooseVoice("Kenji (ja-JP )");
+    await userEvent.click(saveButton());
+
+    expect(saveConfig).toHaveBeenCalledWith({
+      config: { libraryRootPath: "", voiceId: "fake/kenji" },
+    });
+    await vi.waitFor(() => expect(saveButton()).toBeDisabled());
+    expect(pathField()).toHaveValue("");
+    expect(console.info).toHaveBeenCalledWith({});
+  });
+
+  it("keeps Save enabled and logs the error when saving fails", async () => {
+    const failure = { name: "Generic", message: "failed to save settings into /x: Io(...)" };
+    const saveConfig = vi.fn().mockRejectedValue(failure);
+    await renderSettings(settingsClient({ saveConfig }));
+
+    await userEvent.type(pathField(), "/more");
+    await userEvent.click(saveButton());
+
+    await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith(failure));
+    expect(saveButton()).toBeEnabled();
+    expect(pathField()).toHaveValue("/home/u/quillora/more");
+  });
+
+  it.each([
+    ["a chosen folder replaces the path", "/mnt/books", "/mnt/books", true],
+    ["a cancelled dialog changes nothing", null, "/home/u/quillora", false],
+  ])("変更する: %s", async (_case, answer, shown, enabled) => {
+    const invoke = vi.fn().mockResolvedValue(answer);
+    window.__QUILLORA__ = { invoke };
+    await renderSettings();
+
+    await userEvent.click(screen.getByRole("button", { name: "変更する" }));
+
+    expect(invoke).toHaveBeenCalledWith(
+      "plugin:dialog|open",
+      { options: { directory: true, multiple: false } },
+      undefined,
+    );
+    await vi.waitFor(() => expect(pathField()).toHaveValue(shown));
+    expect(saveButton().hasAttribute("disabled")).toBe(!enabled);
+  });
+
+  it("stays empty when the settings cannot be loaded, and logs why", async () => {
+    const failure = { name: "Shell", message: "failed to get config dir" };
+    renderWithProviders(<SettingsScreen />, {
+      client: settingsClient({ loadConfig: vi.fn().mockRejectedValue(failure) }),
+    });
+
+    await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith(failure));
+    expect(screen.queryByRole("heading")).not.toBeInTheDocument();
+  });
+
+  it("shows the settings with an empty voice list when the voices cannot be listed", async () => {
+    const failure = { name: "Generic", message: "failed to list voices" };
+    await renderSettings(settingsClient({ listVoices: vi.fn().mockRejectedValue(failure) }));
+
+    await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith(failure));
+    await userEvent.click(screen.getByRole("combobox"));
+    expect(within(screen.getByRole("listbox")).queryAllByRole("option")).toEqual([]);
+  });
+
+  it.each([
+    ["Back", "/"],
+    ["詳細を表示する", "/diagnosis"],
+  ])("%s goes to %s", async (button, path) => {
+    const { router } = await renderSettings();
+    await userEvent.click(screen.getByRole("button", { name: button }));
+    expect(router.state.location.pathname).toBe(path);
+  });
+});

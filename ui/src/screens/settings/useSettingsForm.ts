@@ -1,0 +1,69 @@
+import { useCallback, useEffect, useState } from "react";
+import { useClient } from "../../client/ClientContext";
+import { pickFolder } from "../../client/folderDialog";
+import { useLog } from "../../client/LogContext";
+import type { Config, Voice } from "../../client/types";
+
+// A voice id that is missing, null or empty means the system's default voice.
+const sameVoice = (a: Config["voiceId"], b: Config["voiceId"]) => (a || null) === (b || null);
+
+export function settingsChanged(saved: Config, edited: Config): boolean {
+  return (
+    saved.libraryRootPath !== edited.libraryRootPath || !sameVoice(saved.voiceId, edited.voiceId)
+  );
+}
+
+export interface SettingsForm {
+  edited?: Config;
+  voices?: Voice[];
+  changed: boolean;
+  setLibraryRootPath(path: string): void;
+  setVoiceId(voiceId: string): void;
+  chooseLibraryRoot(): void;
+  save(): void;
+}
+
+// The settings screen's state: the record as last loaded or saved, the
+// working copy in the form and the voice list, loaded each time the screen is
+// shown. Failures only reach the log sink.
+export function useSettingsForm(): SettingsForm {
+  const client = useClient();
+  const log = useLog();
+  const [saved, setSaved] = useState<Config>();
+  const [edited, setEdited] = useState<Config>();
+  const [voices, setVoices] = useState<Voice[]>();
+
+  useEffect(() => {
+    client.loadConfig({}).then(({ config }) => {
+      setSaved(config);
+      setEdited(config);
+    }, log.error);
+    client.listVoices({}).then((result) => setVoices(log.info(result).voices), log.error);
+  }, [client, log]);
+
+  const edit = useCallback(
+    (change: Partial<Config>) => setEdited((current) => current && { ...current, ...change }),
+    [],
+  );
+
+  return {
+    edited,
+    voices,
+    changed: saved !== undefined && edited !== undefined && settingsChanged(saved, edited),
+    setLibraryRootPath: (libraryRootPath) => edit({ libraryRootPath }),
+    setVoiceId: (voiceId) => edit({ voiceId: voiceId === "" ? undefined : voiceId }),
+    chooseLibraryRoot: () => {
+      pickFolder().then((path) => {
+        if (path !== null) edit({ libraryRootPath: path });
+      }, log.error);
+    },
+    save: () => {
+      if (!edited) return;
+      const config = edited;
+      client.saveConfig({ config }).then((result) => {
+        log.info(result);
+        setSaved(config);
+      }, log.error);
+    },
+  };
+}
