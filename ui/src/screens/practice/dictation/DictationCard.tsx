@@ -45,7 +45,8 @@ export function DictationCard(props: DictationCardProps) {
       <Stack sx={{ alignItems: "center" }}>
         <AnswerLine answer={answer} input={input} />
         <Typography sx={{ opacity: done ? 1 : 0 }}>{translation}</Typography>
-        <Stack direction="row" sx={{ mt: 2, "& > button": { mx: 1 } }}>
+        {/* Labels as written: the kit would upper-case "Ctrl+s". */}
+        <Stack direction="row" sx={{ mt: 2, "& > button": { mx: 1, textTransform: "none" } }}>
           <Button variant="outlined" color="secondary" onClick={onQuit}>
             やめる
           </Button>
