@@ -1,0 +1,73 @@
+// The diagnosis screen against the devhost's fake synthesiser, and its two
+// error buttons.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, screenshot } from "../support/browser.mjs";
+import { startDevhost } from "../support/devhost.mjs";
+
+let devhost;
+let browser;
+
+before(async () => {
+  devhost = await startDevhost();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await devhost?.stop();
+});
+
+async function openDiagnosis() {
+  const page = await browser.newPage();
+  await page.goto(new URL("/diagnosis", devhost.url).href);
+  await page.getByRole("heading", { name: "環境の詳細" }).waitFor();
+  return page;
+}
+
+describe("diagnosis", () => {
+  it("shows the version, the speech flags and every voice of the synthesiser", async () => {
+    const page = await openDiagnosis();
+    const { body } = await devhost.call("diagnose", { req: {} });
+
+    assert.equal(await page.getByRole("textbox", { name: "Version" }).inputValue(), "0.38.0");
+    assert.equal(
+      await page.getByRole("textbox", { name: "stop" }).inputValue(),
+      String(body.tts_feature.stop),
+    );
+    const rows = await page
+      .locator("table:has(th:text-is('Name')) tbody tr")
+      .evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((cell) => cell.textContent)));
+    assert.deepEqual(
+      rows,
+      body.tts_voices.map((voice) =>
+        [voice.name, voice.id, voice.language, voice.gender ?? ""].map((value) => ` ${value} `),
+      ),
+    );
+    assert.ok(rows.length >= 3);
+    await screenshot(page, "diagnosis");
+    await page.close();
+  });
+
+  it("stays on the screen when the command error is provoked", async () => {
+    const page = await openDiagnosis();
+    const failed = page.waitForEvent("console", (message) =>
+      message.text().startsWith("return_error error"),
+    );
+    await page.getByRole("button", { name: "発生させる" }).first().click();
+    await failed;
+    assert.equal(new URL(page.url()).pathname, "/diagnosis");
+    assert.equal(await page.getByText("エラーが発生しました").count(), 0);
+    await page.getByRole("heading", { name: "環境の詳細" }).waitFor();
+    await page.close();
+  });
+
+  it("reaches the error page with the render error", async () => {
+    const page = await openDiagnosis();
+    await page.getByRole("button", { name: "発生させる" }).nth(1).click();
+    await page.getByText("エラーが発生しました").waitFor();
+    assert.equal(new URL(page.url()).pathname, "/error_test");
+    await page.getByRole("heading", { level: 2, name: /^エラー名: Generic$/ }).waitFor();
+    await page.close();
+  });
+});

@@ -1,0 +1,121 @@
+// The statistics screen against the real study log: an empty log, then
+// records of today and earlier days inserted through the bridge.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, screenshot } from "../support/browser.mjs";
+import { startDevhost } from "../support/devhost.mjs";
+
+let devhost;
+let browser;
+
+before(async () => {
+  devhost = await startDevhost();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await devhost?.stop();
+});
+
+const minute = 60_000;
+
+// A moment `daysAgo` local days back that lies on the same calendar day both
+// in local time (which names the chart's days and the totals' days) and at
+// +09:00 (which the daily query counts in): the later of the two midnights.
+function onDay(daysAgo) {
+  const now = new Date();
+  const local = new Date(now.getFullYear(), now.getMonth(), now.getDate() - daysAgo);
+  const tokyo = Date.UTC(local.getFullYear(), local.getMonth(), local.getDate()) - 9 * 60 * minute;
+  return Math.max(local.getTime(), tokyo) + minute;
+}
+
+async function insertRecord({ daysAgo, hintCount = 0, durationMs }) {
+  const answer = await devhost.call("insert_study_log", {
+    req: {
+      file_path: path.join(devhost.home, "quillora", "a.quillora.yaml"),
+      sentence_id: `s${daysAgo}-${hintCount}-${durationMs}`,
+      audio_count: 0,
+      hint_count: hintCount,
+      duration_ms: durationMs,
+      created_at: onDay(daysAgo),
+    },
+  });
+  assert.ok(answer.ok, JSON.stringify(answer.body));
+}
+
+// Each chart's day labels and bars (colour and height), left to right.
+function readCharts(page) {
+  return page.locator("svg:has(.MuiBarChart-element)").evaluateAll((charts) =>
+    charts.map((chart) => ({
+      labels: [...chart.querySelectorAll(".MuiChartsAxis-directionX .MuiChartsAxis-tickLabel")].map(
+        (label) => label.textContent,
+      ),
+      bars: [...chart.querySelectorAll(".MuiBarChart-element")].map((bar) => ({
+        color: bar.getAttribute("fill"),
+        height: Number(bar.getAttribute("height")),
+      })),
+    })),
+  );
+}
+
+// The three totals once they have counted up to `expected`.
+async function waitForTotals(page, expected) {
+  for (const [caption, value] of Object.entries(expected)) {
+    const card = page.locator(".MuiPaper-root", { hasText: caption });
+    await card.locator("h1", { hasText: new RegExp(`^${value}$`) }).waitFor();
+  }
+}
+
+const drawn = (bars, color) =>
+  bars.filter((bar) => bar.color === color).map((bar) => bar.height > 0);
+
+describe("statistics", () => {
+  it("shows seven empty days and three zeros for an empty log", async () => {
+    const page = await browser.newPage();
+    await page.goto(new URL("/stats", devhost.url).href);
+    await page.getByText("直近の学習数").waitFor();
+    await waitForTotals(page, { 学習した回数: 0, 学習した日数: 0, "学習した時間(分)": 0 });
+
+    const [count, minutes] = await readCharts(page);
+    assert.equal(count.labels.length, 7);
+    assert.equal(count.labels.at(-1), "今日");
+    assert.equal(count.labels.at(-2), "昨日");
+    assert.deepEqual(minutes.labels, count.labels);
+    assert.ok(count.bars.length > 0 && count.bars.every((bar) => bar.height === 0));
+    assert.ok(minutes.bars.every((bar) => bar.height === 0));
+    await screenshot(page, "stats-empty");
+    await page.close();
+  });
+
+  it("shows records of today and earlier days in both charts and the totals when shown again", async () => {
+    const page = await browser.newPage();
+    await page.goto(new URL("/stats", devhost.url).href);
+    await page.getByText("直近の学習数").waitFor();
+
+    await insertRecord({ daysAgo: 0, durationMs: 20_000 });
+    await insertRecord({ daysAgo: 0, durationMs: 20_000 });
+    await insertRecord({ daysAgo: 0, hintCount: 2, durationMs: 20_000 });
+    await insertRecord({ daysAgo: 3, durationMs: 2 * minute + 5_000 });
+    // Outside the charts' seven days, inside the totals.
+    await insertRecord({ daysAgo: 8, durationMs: minute });
+
+    // Shown again through the rail: the live figures are fetched anew.
+    await page.getByRole("link", { name: "Home" }).click();
+    await page.getByRole("link", { name: "成績表" }).click();
+    await waitForTotals(page, { 学習した回数: 5, 学習した日数: 3, "学習した時間(分)": 4 });
+
+    const [count, minutes] = await readCharts(page);
+    assert.deepEqual(drawn(count.bars, "green"), [false, false, false, true, false, false, true]);
+    assert.deepEqual(drawn(count.bars, "orange"), [false, false, false, false, false, false, true]);
+    const green = count.bars.filter((bar) => bar.color === "green");
+    const orange = count.bars.filter((bar) => bar.color === "orange");
+    assert.ok(Math.abs(green[6].height - 2 * orange[6].height) <= 1);
+    assert.deepEqual(drawn(minutes.bars, "green"), [false, false, false, true, false, false, true]);
+    const minuteBars = minutes.bars.map((bar) => bar.height);
+    assert.ok(Math.abs(minuteBars[3] - 2 * minuteBars[6]) <= 1, `${minuteBars}`);
+    await screenshot(page, "stats");
+    await page.close();
+  });
+});
