@@ -63,7 +63,8 @@ export function PracticeEndPanel(props: PracticeEndPanelProps) {
             onPlay={props.onPlay}
           />
         </Stack>
-        <Stack direction="row" spacing={1}>
+        {/* Labels as written: the kit would upper-case "Enter". */}
+        <Stack direction="row" spacing={1} sx={{ "& > button": { textTransform: "none" } }}>
           <Button variant="contained" fullWidth onClick={onBackToTitle}>
             タイトルに戻る (Enter)
           </Button>

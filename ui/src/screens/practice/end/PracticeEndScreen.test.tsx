@@ -82,6 +82,10 @@ describe("PracticeEndScreen", () => {
     expect(await screen.findByText("33", {}, chartLoad)).toBeInTheDocument();
     expect(screen.getByText("%")).toBeInTheDocument();
     expect(screen.getByText("達成率")).toBeInTheDocument();
+    // The labels show as written, not upper-cased by the kit.
+    for (const name of ["タイトルに戻る (Enter)", "成績表を見る (S)"]) {
+      expect(getComputedStyle(screen.getByRole("button", { name })).textTransform).toBe("none");
+    }
   });
 
   it("lists the results in completion order, marking help and looked-up words", async () => {
