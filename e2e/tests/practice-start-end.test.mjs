@@ -109,8 +109,9 @@ describe("practice start panel and end screen", () => {
     await page.getByText("おつかれさまでした！").waitFor();
 
     await page.keyboard.press("Enter");
+    // The figures cached from the first showing stay until the refetch lands.
     await page.getByRole("button", { name: "先頭から順にすべて (1)" }).waitFor();
-    assert.equal(await page.getByRole("button", { name: /^苦手なものから/ }).count(), 0);
+    await page.getByRole("button", { name: /^苦手なものから/ }).waitFor({ state: "detached" });
     await page.keyboard.press("3");
     await page.keyboard.press("1");
     await page.getByText("進捗 1/12").waitFor();
