@@ -207,6 +207,21 @@ describe("completion and moving on", () => {
     vi.restoreAllMocks();
   });
 
+  it("times each sentence from its start to its completion as last sampled", () => {
+    vi.useFakeTimers();
+    const { records } = startRun([s("A."), s("B.")]);
+    act(() => void vi.advanceTimersByTime(1250));
+    type("A.");
+    expect(screen.getByText("学習時間 00:01")).toBeInTheDocument();
+    act(() => void vi.advanceTimersByTime(30_000));
+    press("Enter");
+    act(() => void vi.advanceTimersByTime(2_050));
+    expect(screen.getByText("学習時間 00:03")).toBeInTheDocument();
+    type("B.");
+    expect(records.map((r) => r.durationMs)).toEqual([1200, 2000]);
+    vi.useRealTimers();
+  });
+
   it("keeps the result when the study record cannot be written", async () => {
     const { run } = startRun([s("Go.")], {
       insertStudyLog: () => Promise.reject({ name: "Generic", message: "disk full" }),

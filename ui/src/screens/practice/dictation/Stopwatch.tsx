@@ -1,4 +1,12 @@
-import { createContext, type ReactNode, useContext, useEffect, useState } from "react";
+import {
+  createContext,
+  type ReactNode,
+  useCallback,
+  useContext,
+  useEffect,
+  useRef,
+  useState,
+} from "react";
 
 export interface StopwatchReading {
   isRunning: boolean;
@@ -9,6 +17,17 @@ export const StopwatchContext = createContext<StopwatchReading>({ isRunning: fal
 
 export function useStopwatch(): StopwatchReading {
   return useContext(StopwatchContext);
+}
+
+// The same reading taken on demand, for callers that need it only when
+// something happens and should not redraw on every tick.
+const StopwatchReaderContext = createContext<() => StopwatchReading>(() => ({
+  isRunning: false,
+  sinceMs: 0,
+}));
+
+export function useStopwatchReader(): () => StopwatchReading {
+  return useContext(StopwatchReaderContext);
 }
 
 export interface StopwatchProps {
@@ -31,7 +50,14 @@ export function Stopwatch({ isRunning, startedMs, intervalMs, children }: Stopwa
   }, [isRunning, intervalMs]);
 
   const sinceMs = Math.max(sample - startedMs, 0);
+  const reading = useRef<StopwatchReading>({ isRunning, sinceMs });
+  reading.current = { isRunning, sinceMs };
+  const read = useCallback(() => reading.current, []);
   return (
-    <StopwatchContext.Provider value={{ isRunning, sinceMs }}>{children}</StopwatchContext.Provider>
+    <StopwatchReaderContext.Provider value={read}>
+      <StopwatchContext.Provider value={{ isRunning, sinceMs }}>
+        {children}
+      </StopwatchContext.Provider>
+    </StopwatchReaderContext.Provider>
   );
 }

@@ -1,5 +1,6 @@
 import Stack from "@mui/material/Stack";
 import Typography from "@mui/material/Typography";
+import { memo } from "react";
 import { formatMinutesSeconds } from "../../../shell/format";
 import { usePractice } from "../PracticeContext";
 import type { ResultRecord } from "../PracticeState";
@@ -17,7 +18,14 @@ export function studyTimeMs(
 const statusSx = { color: "grey", fontSize: "0.9rem" } as const;
 
 // The study time and, at the right end, the progress through the run.
-export function StudyStatus({ current, total }: { current: number; total: number }) {
+// Memoised: it redraws with the stopwatch, not with every key.
+export const StudyStatus = memo(function StudyStatus({
+  current,
+  total,
+}: {
+  current: number;
+  total: number;
+}) {
   const { results } = usePractice();
   const stopwatch = useStopwatch();
   return (
@@ -28,4 +36,4 @@ export function StudyStatus({ current, total }: { current: number; total: number
       <Typography sx={statusSx}>{`進捗 ${current}/${total}`}</Typography>
     </Stack>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 import { ctrlKey, isPrintableKey, keyIs, useKeyHandlers } from "../../../shell/useKeyHandlers";
 
 export interface DictationActions {
@@ -22,36 +22,44 @@ const chars = (text: string) => [...text];
 
 // The typed input of one sentence and its keys. The input is kept in a ref
 // as well as in state: keys are handled one at a time, each against the
-// input the previous one left, even before React has re-rendered.
+// input the previous one left, even before React has re-rendered. `hint` and
+// `replay` keep their identity across renders, so that what they are handed
+// to is not redrawn on every key.
 export function useDictationInput(answer: string, actions: DictationActions): DictationInput {
   const [input, setInput] = useState("");
   const latest = useRef(input);
-  const done = input === answer;
-  const onTrack = answer.startsWith(input);
+  const latestActions = useRef(actions);
+  latestActions.current = actions;
 
-  const change = (next: string) => {
-    latest.current = next;
-    setInput(next);
-    if (next === answer) {
-      actions.onCompleted();
-      actions.playAudio();
-    }
-  };
-  const isDone = () => latest.current === answer;
-  const canType = () => !isDone() && answer.startsWith(latest.current);
+  const change = useCallback(
+    (next: string) => {
+      latest.current = next;
+      setInput(next);
+      if (next === answer) {
+        latestActions.current.onCompleted();
+        latestActions.current.playAudio();
+      }
+    },
+    [answer],
+  );
+  const isDone = useCallback(() => latest.current === answer, [answer]);
+  const canType = useCallback(
+    () => !isDone() && answer.startsWith(latest.current),
+    [answer, isDone],
+  );
 
-  const replay = () => {
-    actions.playAudio();
-    if (!isDone()) actions.onExtraAudio();
-  };
-  const hint = () => {
+  const replay = useCallback(() => {
+    latestActions.current.playAudio();
+    if (!isDone()) latestActions.current.onExtraAudio();
+  }, [isDone]);
+  const hint = useCallback(() => {
     if (!canType()) return;
-    actions.onHint();
+    latestActions.current.onHint();
     change(latest.current + chars(answer)[chars(latest.current).length]);
-  };
+  }, [answer, canType, change]);
 
   useKeyHandlers([
-    { on: (e) => keyIs("Enter")(e) && isDone(), do: () => actions.onGoNext() },
+    { on: (e) => keyIs("Enter")(e) && isDone(), do: () => latestActions.current.onGoNext() },
     {
       on: (e) => keyIs("Backspace")(e) && !isDone(),
       do: () => change(chars(latest.current).slice(0, -1).join("")),
@@ -61,5 +69,5 @@ export function useDictationInput(answer: string, actions: DictationActions): Di
     { on: (e) => isPrintableKey(e) && canType(), do: (e) => change(latest.current + e.key) },
   ]);
 
-  return { input, done, onTrack, hint, replay };
+  return { input, done: input === answer, onTrack: answer.startsWith(input), hint, replay };
 }

@@ -1,0 +1,42 @@
+import Button from "@mui/material/Button";
+import Stack from "@mui/material/Stack";
+import { memo } from "react";
+
+export interface DictationButtonsProps {
+  done: boolean;
+  onQuit: () => void;
+  replay: () => void;
+  hint: () => void;
+  onGoNext: () => void;
+}
+
+// Quit, replay, and the hint or, once done, Next. Memoised: typing does not
+// redraw them. The labels are shown as written (the kit would upper-case
+// "Ctrl+s").
+export const DictationButtons = memo(function DictationButtons({
+  done,
+  onQuit,
+  replay,
+  hint,
+  onGoNext,
+}: DictationButtonsProps) {
+  return (
+    <Stack direction="row" sx={{ mt: 2, "& > button": { mx: 1, textTransform: "none" } }}>
+      <Button variant="outlined" color="secondary" onClick={onQuit}>
+        やめる
+      </Button>
+      <Button variant="outlined" onClick={replay}>
+        もう一度聞く(Ctrl+s)
+      </Button>
+      {done ? (
+        <Button variant="contained" onClick={onGoNext}>
+          次に進む (Enter)
+        </Button>
+      ) : (
+        <Button variant="outlined" onClick={hint}>
+          ヒント(Ctrl+d)
+        </Button>
+      )}
+    </Stack>
+  );
+});
