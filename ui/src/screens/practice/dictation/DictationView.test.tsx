@@ -214,6 +214,7 @@ describe("completion and moving on", () => {
     type("A.");
     expect(screen.getByText("学習時間 00:01")).toBeInTheDocument();
     act(() => void vi.advanceTimersByTime(30_000));
+    expect(screen.getByText("学習時間 00:01")).toBeInTheDocument();
     press("Enter");
     act(() => void vi.advanceTimersByTime(2_050));
     expect(screen.getByText("学習時間 00:03")).toBeInTheDocument();
