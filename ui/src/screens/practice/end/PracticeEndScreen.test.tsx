@@ -30,8 +30,10 @@ const results: ResultRecord[] = [
   { id: "I, too, agree.", audioCount: 0, hintCount: 1, durationMs: 4_000 },
 ];
 
-// The chart package loads on first use, which takes a while in a fresh test run.
-const chartLoad = { timeout: 10_000 };
+// The chart package loads on first use and the figures count up for 700 ms,
+// both slow on a busy machine.
+const patient = { timeout: 10_000 };
+const chartTestTimeout = 20_000;
 
 function renderEnd(runResults: ResultRecord[], overrides: Partial<Client> = {}) {
   const reset = vi.fn();
@@ -69,24 +71,28 @@ const resultCards = () =>
   screen.getAllByTestId("result-strip").map((strip) => strip.parentElement!);
 
 describe("PracticeEndScreen", () => {
-  it("counts up the run's sentences and time and rings the library's achievement", async () => {
-    const { client } = renderEnd(results);
+  it(
+    "counts up the run's sentences and time and rings the library's achievement",
+    async () => {
+      const { client } = renderEnd(results);
 
-    await screen.findByText("おつかれさまでした！");
-    expect(client.fetchStudyLogFileSummary).toHaveBeenCalledWith({
-      filePath: "daily.quillora.yaml",
-    });
-    expect(await screen.findByText("01:05")).toBeInTheDocument();
-    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("2");
-    // 1 of the library's 3 sentences completed, over the whole library.
-    expect(await screen.findByText("33", {}, chartLoad)).toBeInTheDocument();
-    expect(screen.getByText("%")).toBeInTheDocument();
-    expect(screen.getByText("達成率")).toBeInTheDocument();
-    // The labels show as written, not upper-cased by the kit.
-    for (const name of ["タイトルに戻る (Enter)", "成績表を見る (S)"]) {
-      expect(getComputedStyle(screen.getByRole("button", { name })).textTransform).toBe("none");
-    }
-  });
+      await screen.findByText("おつかれさまでした！");
+      expect(client.fetchStudyLogFileSummary).toHaveBeenCalledWith({
+        filePath: "daily.quillora.yaml",
+      });
+      expect(await screen.findByText("01:05", {}, patient)).toBeInTheDocument();
+      expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("2");
+      // 1 of the library's 3 sentences completed, over the whole library.
+      expect(await screen.findByText("33", {}, patient)).toBeInTheDocument();
+      expect(screen.getByText("%")).toBeInTheDocument();
+      expect(screen.getByText("達成率")).toBeInTheDocument();
+      // The labels show as written, not upper-cased by the kit.
+      for (const name of ["タイトルに戻る (Enter)", "成績表を見る (S)"]) {
+        expect(getComputedStyle(screen.getByRole("button", { name })).textTransform).toBe("none");
+      }
+    },
+    chartTestTimeout,
+  );
 
   it("lists the results in completion order, marking help and looked-up words", async () => {
     renderEnd(results);
@@ -170,15 +176,19 @@ describe("PracticeEndScreen", () => {
     expect(addDictionaryWord).not.toHaveBeenCalled();
   });
 
-  it("after quitting with nothing completed shows 0, 00:00, the ring and no rows", async () => {
-    renderEnd([]);
+  it(
+    "after quitting with nothing completed shows 0, 00:00, the ring and no rows",
+    async () => {
+      renderEnd([]);
 
-    await screen.findByText("おつかれさまでした！");
-    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("0");
-    expect(screen.getByText("00:00")).toBeInTheDocument();
-    expect(screen.queryAllByTestId("result-strip")).toEqual([]);
-    expect(await screen.findByText("33", {}, chartLoad)).toBeInTheDocument();
-  });
+      await screen.findByText("おつかれさまでした！");
+      expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("0");
+      expect(screen.getByText("00:00")).toBeInTheDocument();
+      expect(screen.queryAllByTestId("result-strip")).toEqual([]);
+      expect(await screen.findByText("33", {}, patient)).toBeInTheDocument();
+    },
+    chartTestTimeout,
+  );
 
   it("logs a failed file summary and shows the error page", async () => {
     const failure = { name: "Generic", message: "failed to fetch record: disk I/O error" };

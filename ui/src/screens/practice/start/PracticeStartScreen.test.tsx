@@ -96,6 +96,10 @@ const press = (key: string, init: KeyboardEventInit = {}) =>
 
 const buttonLabels = () => screen.getAllByRole("button").map((button) => button.textContent);
 
+// The chart package loads on first use, which is slow on a busy machine.
+const chartLoad = { timeout: 10_000 };
+const chartTestTimeout = 20_000;
+
 // 25 sentences: s1 to s3 completed, s4 and s5 studying.
 const twentyFive = libraryOf(sentences(25));
 const someStudied: Study = { completed: ["s1", "s2", "s3"], studying: ["s4", "s5"] };
@@ -140,21 +144,26 @@ describe("PracticeStartScreen", () => {
     });
   });
 
-  it("draws the daily stack oldest first under the caption, sharing the screen's request", async () => {
-    const client = studyClient(someStudied);
-    const { container } = renderStart(twentyFive, client);
+  it(
+    "draws the daily stack oldest first under the caption, sharing the screen's request",
+    async () => {
+      const client = studyClient(someStudied);
+      const { container } = renderStart(twentyFive, client);
 
-    // The chart package loads on first use, which takes a while in a fresh test run.
-    await screen.findByText("進捗", {}, { timeout: 10_000 });
-    const ticks = [
-      ...container.querySelectorAll(".MuiChartsAxis-directionX .MuiChartsAxis-tickLabel"),
-    ];
-    expect(ticks.map((tick) => tick.textContent)).toEqual(["昨日", "今日"]);
-    // The value axis reaches the library's size, not the day's figures.
-    const values = container.querySelectorAll(".MuiChartsAxis-directionY .MuiChartsAxis-tickLabel");
-    expect([...values].at(-1)?.textContent).toBe("25");
-    expect(client.fetchStudyLogFileSummaryDailyStack).toHaveBeenCalledTimes(1);
-  });
+      await screen.findByText("進捗", {}, chartLoad);
+      const ticks = [
+        ...container.querySelectorAll(".MuiChartsAxis-directionX .MuiChartsAxis-tickLabel"),
+      ];
+      expect(ticks.map((tick) => tick.textContent)).toEqual(["昨日", "今日"]);
+      // The value axis reaches the library's size, not the day's figures.
+      const values = container.querySelectorAll(
+        ".MuiChartsAxis-directionY .MuiChartsAxis-tickLabel",
+      );
+      expect([...values].at(-1)?.textContent).toBe("25");
+      expect(client.fetchStudyLogFileSummaryDailyStack).toHaveBeenCalledTimes(1);
+    },
+    chartTestTimeout,
+  );
 
   describe.each([
     ["key", (key: string) => press(key)],
