@@ -13,7 +13,8 @@ import type { Achievement } from "./achievement";
 import type { ResultRowData } from "./resultRows";
 import { ResultList } from "./ResultList";
 
-// The chart package loads with the first screen that draws a chart.
+// Loaded on first use, so that the chart package need not be part of the
+// start-up bundle.
 const AchievementDonut = lazy(() =>
   import("./AchievementDonut").then((module) => ({ default: module.AchievementDonut })),
 );

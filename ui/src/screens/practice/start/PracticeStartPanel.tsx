@@ -9,7 +9,8 @@ import type { StartCounts } from "./sentenceChoices";
 import { StartChoiceButtons } from "./StartChoiceButtons";
 import { type StartChoiceActions, startChoices } from "./startChoices";
 
-// The chart package loads with the first screen that draws a chart.
+// Loaded on first use, so that the chart package need not be part of the
+// start-up bundle.
 const RecentProgressChart = lazy(() =>
   import("./RecentProgressChart").then((module) => ({ default: module.RecentProgressChart })),
 );
