@@ -163,7 +163,10 @@ describe("practice run", () => {
     const { page, sounds } = await openLibraryList();
     await page.getByText("Fixture library").click();
     await page.getByRole("button", { name: "先頭から順にすべて (1)" }).click();
-    await page.keyboard.type("The clip of this sentence is in the archive.");
+    // Enter after a click on the hint button is not a second hint.
+    await page.getByRole("button", { name: "ヒント(Ctrl+d)" }).click();
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("he clip of this sentence is in the archive.");
     await page.getByText("この文の音声はアーカイブにあります。").waitFor();
     await page.keyboard.press("Enter");
     await page.getByText("進捗 2/2").waitFor();
@@ -174,8 +177,11 @@ describe("practice run", () => {
 
     const rows = await waitForRecords("clips.quillora.zip", 2);
     assert.deepEqual(
-      rows.map((row) => row.sentence_id),
-      ["s001", "s002"],
+      rows.map((row) => [row.sentence_id, row.hint_count, row.audio_count]),
+      [
+        ["s001", 1, 0],
+        ["s002", 0, 0],
+      ],
     );
     const played = {
       play: { library_path: path.join(library, "clips.quillora.zip"), sentence_id: "s001" },

@@ -12,7 +12,9 @@ export interface DictationButtonsProps {
 
 // Quit, replay, and the hint or, once done, Next. Memoised: typing does not
 // redraw them. The labels are shown as written (the kit would upper-case
-// "Ctrl+s").
+// "Ctrl+s"). A click does not focus them: a focused button would take the
+// next Enter or space as a click of its own, while those keys belong to the
+// dictation.
 export const DictationButtons = memo(function DictationButtons({
   done,
   onQuit,
@@ -21,7 +23,11 @@ export const DictationButtons = memo(function DictationButtons({
   onGoNext,
 }: DictationButtonsProps) {
   return (
-    <Stack direction="row" sx={{ mt: 2, "& > button": { mx: 1, textTransform: "none" } }}>
+    <Stack
+      direction="row"
+      sx={{ mt: 2, "& > button": { mx: 1, textTransform: "none" } }}
+      onMouseDown={(event) => event.preventDefault()}
+    >
       <Button variant="outlined" color="secondary" onClick={onQuit}>
         やめる
       </Button>
