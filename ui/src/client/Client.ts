@@ -40,17 +40,4 @@ export interface Client {
   fetchTotalStudyLogSummary(args: Empty): Promise<TotalStudyLogSummary[]>;
 }
 
-export type QueryName =
-  | "fetch_study_log_sentence_summaries"
-  | "fetch_study_log_file_summary"
-  | "fetch_study_log_file_summary_daily_stack"
-  | "fetch_study_log_daily_summaries"
-  | "fetch_total_study_log_summary";
-
-export const queryNames: readonly QueryName[] = [
-  "fetch_study_log_sentence_summaries",
-  "fetch_study_log_file_summary",
-  "fetch_study_log_file_summary_daily_stack",
-  "fetch_study_log_daily_summaries",
-  "fetch_total_study_log_summary",
-];
+export { type QueryName, queryNames } from "./methodTable";

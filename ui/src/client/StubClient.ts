@@ -1,42 +1,29 @@
 import type { Client } from "./Client";
+import { clientFromTable, routeName } from "./methodTable";
 
 const notImplemented = "Method not implemented.";
 
-function stub<K extends keyof Client>(name: string): Client[K] {
-  return ((args: unknown) => {
-    console.log(name, args);
-    return Promise.reject(new Error(notImplemented));
-  }) as unknown as Client[K];
-}
+// The methods of the class below come from the method table.
+export interface StubClient extends Client {}
 
-// The client a screen gets when none was provided: every call fails. The
-// builder methods replace one method each and return the same client.
-export class StubClient implements Client {
-  diagnose = stub<"diagnose">("diagnose");
-  loadConfig = stub<"loadConfig">("load_config");
-  saveConfig = stub<"saveConfig">("save_config");
-  loadLibraryFiles = stub<"loadLibraryFiles">("load_library_files");
-  listVoices = stub<"listVoices">("list_voices");
-  speak = stub<"speak">("speak");
-  play = stub<"play">("play");
-  insertStudyLog = stub<"insertStudyLog">("insert_study_log");
-  searchInDictionary = stub<"searchInDictionary">("search_in_dictionary");
-  revealLibraryDirectory = stub<"revealLibraryDirectory">("reveal_library_directory");
-  returnError = stub<"returnError">("return_error");
-  fetchStudyLogSentenceSummaries = stub<"fetchStudyLogSentenceSummaries">(
-    "fetch_study_log_sentence_summaries",
-  );
-  fetchStudyLogFileSummary = stub<"fetchStudyLogFileSummary">("fetch_study_log_file_summary");
-  fetchStudyLogFileSummaryDailyStack = stub<"fetchStudyLogFileSummaryDailyStack">(
-    "fetch_study_log_file_summary_daily_stack",
-  );
-  fetchStudyLogDailySummaries = stub<"fetchStudyLogDailySummaries">(
-    "fetch_study_log_daily_summaries",
-  );
-  fetchTotalStudyLogSummary = stub<"fetchTotalStudyLogSummary">("fetch_total_study_log_summary");
-
-  toggleDevtools(): Promise<unknown> {
-    throw new Error(notImplemented);
+// The client a screen gets when none was provided: every call logs its
+// command or query name and fails; toggleDevtools throws at once. The builder
+// methods replace one method each and return the same client.
+export class StubClient {
+  constructor() {
+    Object.assign(
+      this,
+      clientFromTable((_name, route) =>
+        route.kind === "plain"
+          ? () => {
+              throw new Error(notImplemented);
+            }
+          : (args: unknown) => {
+              console.log(routeName(route), args);
+              return Promise.reject(new Error(notImplemented));
+            },
+      ),
+    );
   }
 
   withFetchStudyLogSentenceSumamries(method: Client["fetchStudyLogSentenceSummaries"]): this {

@@ -1,6 +1,6 @@
 import type { Invoke } from "./bridge";
 import { toCamelKeys, toSnakeKeys } from "./keys";
-import type { QueryName } from "./Client";
+import type { QueryName } from "./methodTable";
 import { renderQuery } from "./renderQuery";
 
 export type Method<A, R> = (args: A) => Promise<R>;
@@ -46,6 +46,12 @@ export function queryMethod<A extends object, R>(
     console.log(query, sql, args);
     return fetchRowsByQuery({ sql });
   };
+}
+
+// Calls a command with an empty argument object: no request wrapper and no
+// logging. The result's keys are converted as for every command.
+export function plainMethod<R>(command: string, invoke: Invoke): () => Promise<R> {
+  return () => callSafely(invoke, command, {}).then((result) => toCamelKeys.conv(result) as R);
 }
 
 // A bridge that throws instead of returning a promise still yields a rejection.

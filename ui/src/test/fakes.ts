@@ -1,5 +1,6 @@
 import type { Invoke } from "../client/bridge";
 import type { Client } from "../client/Client";
+import { clientFromTable } from "../client/methodTable";
 
 // Calls that a test did not announce. The suite's afterEach fails the test
 // when any were made, so a screen calling the backend unexpectedly is caught
@@ -34,37 +35,15 @@ export function fakeBridge(handlers: Record<string, CommandHandler>): FakeBridge
   return { invoke, calls };
 }
 
-const clientMethods: readonly (keyof Client)[] = [
-  "diagnose",
-  "loadConfig",
-  "saveConfig",
-  "loadLibraryFiles",
-  "listVoices",
-  "speak",
-  "play",
-  "insertStudyLog",
-  "searchInDictionary",
-  "revealLibraryDirectory",
-  "returnError",
-  "toggleDevtools",
-  "fetchStudyLogSentenceSummaries",
-  "fetchStudyLogFileSummary",
-  "fetchStudyLogFileSummaryDailyStack",
-  "fetchStudyLogDailySummaries",
-  "fetchTotalStudyLogSummary",
-];
-
 // A client with the given methods; any other method records an unexpected
 // call and rejects.
 export function fakeClient(methods: Partial<Client> = {}): Client {
-  const client: Record<string, unknown> = {};
-  for (const name of clientMethods) {
-    client[name] =
+  return clientFromTable(
+    (name) =>
       methods[name] ??
       ((args: unknown) => {
         unexpectedCalls.push(`client: ${name} ${JSON.stringify(args)}`);
         return Promise.reject(new Error(`unexpected call of ${name}`));
-      });
-  }
-  return client as unknown as Client;
+      }),
+  );
 }

@@ -1,0 +1,92 @@
+import { describe, expect, it } from "vitest";
+import { fakeBridge } from "../test/fakes";
+import { CommandClient } from "./CommandClient";
+import { type MethodName, methodNames, type QueryName } from "./methodTable";
+
+// Each query's test template names the query and places its arguments, so
+// the SQL text sent shows which template was rendered with which values.
+const templates: Record<QueryName, string> = {
+  fetch_study_log_sentence_summaries: "sentences {{filePath}}",
+  fetch_study_log_file_summary: "file {{filePath}}",
+  fetch_study_log_file_summary_daily_stack: "stack {{filePath}} {{fromDate}} {{toDate}}",
+  fetch_study_log_daily_summaries: "daily {{fromDate}} {{toDate}}",
+  fetch_total_study_log_summary: "total",
+};
+
+const range = { fromDate: "2024-05-03", toDate: "2024-05-10" };
+const sql = (text: string) => ({ req: { sql: text } });
+
+// What each method is called with, and the command and argument object the
+// bridge must receive.
+const envelopes: Record<MethodName, [args: object | undefined, command: string, sent: object]> = {
+  diagnose: [{}, "diagnose", { req: {} }],
+  loadConfig: [{}, "load_config", { req: {} }],
+  saveConfig: [
+    { config: { libraryRootPath: "/l", voiceId: null } },
+    "save_config",
+    { req: { config: { library_root_path: "/l", voice_id: null } } },
+  ],
+  loadLibraryFiles: [{}, "load_library_files", { req: {} }],
+  listVoices: [{}, "list_voices", { req: {} }],
+  speak: [{ text: "Hello there" }, "speak", { req: { text: "Hello there" } }],
+  play: [
+    { libraryPath: "/l/a.zip", sentenceId: "s_1" },
+    "play",
+    { req: { library_path: "/l/a.zip", sentence_id: "s_1" } },
+  ],
+  insertStudyLog: [
+    {
+      filePath: "/l/a.yaml",
+      sentenceId: "s1",
+      audioCount: 1,
+      hintCount: 2,
+      durationMs: 3000,
+      createdAt: 1715300000000,
+    },
+    "insert_study_log",
+    {
+      req: {
+        file_path: "/l/a.yaml",
+        sentence_id: "s1",
+        audio_count: 1,
+        hint_count: 2,
+        duration_ms: 3000,
+        created_at: 1715300000000,
+      },
+    },
+  ],
+  searchInDictionary: [{ text: "word" }, "search_in_dictionary", { req: { text: "word" } }],
+  revealLibraryDirectory: [{}, "reveal_library_directory", { req: {} }],
+  returnError: [{}, "return_error", { req: {} }],
+  toggleDevtools: [undefined, "toggle_devtools", {}],
+  fetchStudyLogSentenceSummaries: [
+    { filePath: "a.yaml" },
+    "fetch_rows_by_query",
+    sql("sentences 'a.yaml'"),
+  ],
+  fetchStudyLogFileSummary: [{ filePath: "a.yaml" }, "fetch_rows_by_query", sql("file 'a.yaml'")],
+  fetchStudyLogFileSummaryDailyStack: [
+    { filePath: "a.yaml", ...range },
+    "fetch_rows_by_query",
+    sql("stack 'a.yaml' '2024-05-03' '2024-05-10'"),
+  ],
+  fetchStudyLogDailySummaries: [
+    range,
+    "fetch_rows_by_query",
+    sql("daily '2024-05-03' '2024-05-10'"),
+  ],
+  fetchTotalStudyLogSummary: [{}, "fetch_rows_by_query", sql("total")],
+};
+
+describe("CommandClient from the method table", () => {
+  it.each(methodNames)("%s sends its command with its argument envelope", async (name) => {
+    const [args, command, sent] = envelopes[name];
+    const bridge = fakeBridge({ [command]: () => ({ some_key: 1 }) });
+    const client = new CommandClient(bridge.invoke, templates);
+
+    const call = client[name] as (args?: object) => Promise<unknown>;
+    await expect(call(args)).resolves.toEqual({ someKey: 1 });
+
+    expect(bridge.calls).toEqual([{ command, args: sent }]);
+  });
+});
