@@ -32,7 +32,7 @@ export function VoiceTable({ voices }: { voices: Voice[] }) {
           {voices.map((voice, row) => (
             <TableRow key={`${row}:${voice.id}`}>
               {columns.map(([head, field]) => (
-                <TableCell key={head} align="left" sx={{ whiteSpace: "pre" }}>
+                <TableCell key={head} align="left" sx={{ whiteSpace: "pre-wrap" }}>
                   {` ${voice[field] ?? ""} `}
                 </TableCell>
               ))}

@@ -29,30 +29,37 @@ async function renderSettings(client: Client = settingsClient()) {
     { path: "*", element: <p>elsewhere</p> },
   ];
   const rendered = renderWithProviders(null, { routes, path: "/config", client });
-  await screen.findByRole("heading", { name: "設定" });
+  await screen.findByRole("heading", { name: "設定", ...quick });
   return rendered;
 }
 
-const saveButton = () => screen.getByRole("button", { name: "Save" });
-const pathField = () => screen.getByRole("textbox", { name: "ライブラリディレクトリ" });
+// Role queries skip the visibility check (`hidden: true`): it reads the
+// computed style of every element, seconds per test over the MUI form.
+const quick = { hidden: true } as const;
+
+const saveButton = () => screen.getByRole("button", { name: "Save", ...quick });
+const pathField = () => screen.getByRole("textbox", { name: "ライブラリディレクトリ", ...quick });
 
 async function chooseVoice(label: string) {
-  await userEvent.click(screen.getByRole("combobox"));
-  await userEvent.click(within(screen.getByRole("listbox")).getByRole("option", { name: label }));
+  await userEvent.click(screen.getByRole("combobox", quick));
+  await userEvent.click(
+    within(screen.getByRole("listbox", quick)).getByRole("option", { name: label, ...quick }),
+  );
 }
 
 afterEach(() => {
   delete window.__QUILLORA__;
 });
 
-describe("SettingsScreen", () => {
+// Opening MUI's select menu in jsdom takes about a second on a loaded machine.
+describe("SettingsScreen", { timeout: 15_000 }, () => {
   it("shows the loaded settings and the voices with and without a gender", async () => {
     await renderSettings();
 
     expect(pathField()).toHaveValue("/home/u/quillora");
     expect(saveButton()).toBeDisabled();
-    await userEvent.click(screen.getByRole("combobox"));
-    const options = within(screen.getByRole("listbox")).getAllByRole("option");
+    await userEvent.click(screen.getByRole("combobox", quick));
+    const options = within(screen.getByRole("listbox", quick)).getAllByRole("option", quick);
     expect(options.map((option) => option.textContent)).toEqual([
       "Alice (en-US / Female)",
       "Robin (en-GB )",
@@ -116,7 +123,7 @@ describe("SettingsScreen", () => {
     window.__QUILLORA__ = { invoke };
     await renderSettings();
 
-    await userEvent.click(screen.getByRole("button", { name: "変更する" }));
+    await userEvent.click(screen.getByRole("button", { name: "変更する", ...quick }));
 
     expect(invoke).toHaveBeenCalledWith(
       "plugin:dialog|open",
@@ -134,7 +141,7 @@ describe("SettingsScreen", () => {
     });
 
     await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith(failure));
-    expect(screen.queryByRole("heading")).not.toBeInTheDocument();
+    expect(screen.queryByRole("heading", quick)).not.toBeInTheDocument();
   });
 
   it("shows the settings with an empty voice list when the voices cannot be listed", async () => {
@@ -142,8 +149,8 @@ describe("SettingsScreen", () => {
     await renderSettings(settingsClient({ listVoices: vi.fn().mockRejectedValue(failure) }));
 
     await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith(failure));
-    await userEvent.click(screen.getByRole("combobox"));
-    expect(within(screen.getByRole("listbox")).queryAllByRole("option")).toEqual([]);
+    await userEvent.click(screen.getByRole("combobox", quick));
+    expect(within(screen.getByRole("listbox", quick)).queryAllByRole("option", quick)).toEqual([]);
   });
 
   it.each([
@@ -151,7 +158,7 @@ describe("SettingsScreen", () => {
     ["詳細を表示する", "/diagnosis"],
   ])("%s goes to %s", async (button, path) => {
     const { router } = await renderSettings();
-    await userEvent.click(screen.getByRole("button", { name: button }));
+    await userEvent.click(screen.getByRole("button", { name: button, ...quick }));
     expect(router.state.location.pathname).toBe(path);
   });
 });
