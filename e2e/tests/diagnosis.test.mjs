@@ -1,26 +1,15 @@
 // The diagnosis screen against the devhost's fake synthesiser, and its two
 // error buttons.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, screenshot } from "../support/browser.mjs";
-import { startDevhost } from "../support/devhost.mjs";
+import { describe, it } from "node:test";
+import { screenshot } from "../support/browser.mjs";
+import { devhostSession } from "../support/session.mjs";
 
-let devhost;
-let browser;
-
-before(async () => {
-  devhost = await startDevhost();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await devhost?.stop();
-});
+const session = devhostSession();
 
 async function openDiagnosis() {
-  const page = await browser.newPage();
-  await page.goto(new URL("/diagnosis", devhost.url).href);
+  const page = await session.browser.newPage();
+  await page.goto(new URL("/diagnosis", session.devhost.url).href);
   await page.getByRole("heading", { name: "環境の詳細" }).waitFor();
   return page;
 }
@@ -28,7 +17,7 @@ async function openDiagnosis() {
 describe("diagnosis", () => {
   it("shows the version, the speech flags and every voice of the synthesiser", async () => {
     const page = await openDiagnosis();
-    const { body } = await devhost.call("diagnose", { req: {} });
+    const { body } = await session.devhost.call("diagnose", { req: {} });
 
     assert.equal(await page.getByRole("textbox", { name: "Version" }).inputValue(), "0.38.0");
     assert.equal(

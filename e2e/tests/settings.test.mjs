@@ -1,31 +1,22 @@
 // The settings screen against the real configuration store, with the folder
 // picker answering a prepared folder at once.
 import assert from "node:assert/strict";
-import { mkdtemp, rm } from "node:fs/promises";
+import { mkdtempSync } from "node:fs";
+import { rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, screenshot } from "../support/browser.mjs";
-import { startDevhost } from "../support/devhost.mjs";
+import { after, describe, it } from "node:test";
+import { screenshot } from "../support/browser.mjs";
+import { devhostSession } from "../support/session.mjs";
 
-let devhost;
-let browser;
-let pickedFolder;
+// The folder the picker answers, made before the devhost starts.
+const pickedFolder = mkdtempSync(path.join(tmpdir(), "quillora-e2e-library-"));
+const session = devhostSession(["--pick-folder", pickedFolder]);
 
-before(async () => {
-  pickedFolder = await mkdtemp(path.join(tmpdir(), "quillora-e2e-library-"));
-  devhost = await startDevhost(["--pick-folder", pickedFolder]);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await devhost?.stop();
-  if (pickedFolder) await rm(pickedFolder, { recursive: true, force: true });
-});
+after(() => rm(pickedFolder, { recursive: true, force: true }));
 
 async function openSettings(page) {
-  await page.goto(new URL("/config", devhost.url).href);
+  await page.goto(new URL("/config", session.devhost.url).href);
   await page.getByRole("heading", { name: "設定" }).waitFor();
   return {
     pathField: page.getByRole("textbox", { name: "ライブラリディレクトリ" }),
@@ -36,9 +27,9 @@ async function openSettings(page) {
 
 describe("settings", () => {
   it("saves a chosen folder and voice, and shows them after a reload", async () => {
-    const page = await browser.newPage();
+    const page = await session.browser.newPage();
     const { pathField, voice, save } = await openSettings(page);
-    assert.equal(await pathField.inputValue(), path.join(devhost.home, "quillora"));
+    assert.equal(await pathField.inputValue(), path.join(session.devhost.home, "quillora"));
     assert.equal(await save.isDisabled(), true);
 
     await page.getByRole("button", { name: "変更する" }).click();
@@ -69,7 +60,7 @@ describe("settings", () => {
     assert.equal(await reloaded.pathField.inputValue(), pickedFolder);
     assert.equal(await reloaded.voice.textContent(), "Alice (en-US / Female)");
     assert.equal(await reloaded.save.isDisabled(), true);
-    const stored = await devhost.call("load_config", { req: {} });
+    const stored = await session.devhost.call("load_config", { req: {} });
     assert.deepEqual(stored.body, {
       config: { library_root_path: pickedFolder, voice_id: "fake/alice" },
     });
@@ -77,7 +68,7 @@ describe("settings", () => {
   });
 
   it("goes to the diagnosis screen and back to the start", async () => {
-    const page = await browser.newPage();
+    const page = await session.browser.newPage();
     await openSettings(page);
     await page.getByRole("button", { name: "詳細を表示する" }).click();
     await page.getByRole("heading", { name: "環境の詳細" }).waitFor();

@@ -2,22 +2,11 @@
 // records of today and earlier days inserted through the bridge.
 import assert from "node:assert/strict";
 import path from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, screenshot } from "../support/browser.mjs";
-import { startDevhost } from "../support/devhost.mjs";
+import { describe, it } from "node:test";
+import { screenshot } from "../support/browser.mjs";
+import { devhostSession } from "../support/session.mjs";
 
-let devhost;
-let browser;
-
-before(async () => {
-  devhost = await startDevhost();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await devhost?.stop();
-});
+const session = devhostSession();
 
 const minute = 60_000;
 
@@ -32,9 +21,9 @@ function onDay(daysAgo) {
 }
 
 async function insertRecord({ daysAgo, hintCount = 0, durationMs }) {
-  const answer = await devhost.call("insert_study_log", {
+  const answer = await session.devhost.call("insert_study_log", {
     req: {
-      file_path: path.join(devhost.home, "quillora", "a.quillora.yaml"),
+      file_path: path.join(session.devhost.home, "quillora", "a.quillora.yaml"),
       sentence_id: `s${daysAgo}-${hintCount}-${durationMs}`,
       audio_count: 0,
       hint_count: hintCount,
@@ -68,13 +57,17 @@ async function waitForTotals(page, expected) {
   }
 }
 
+// The days on which the bars of a colour are drawn, oldest first: "#" drawn, "." not.
 const drawn = (bars, color) =>
-  bars.filter((bar) => bar.color === color).map((bar) => bar.height > 0);
+  bars
+    .filter((bar) => bar.color === color)
+    .map((bar) => (bar.height > 0 ? "#" : "."))
+    .join("");
 
 describe("statistics", () => {
   it("shows seven empty days and three zeros for an empty log", async () => {
-    const page = await browser.newPage();
-    await page.goto(new URL("/stats", devhost.url).href);
+    const page = await session.browser.newPage();
+    await page.goto(new URL("/stats", session.devhost.url).href);
     await page.getByText("直近の学習数").waitFor();
     await waitForTotals(page, { 学習した回数: 0, 学習した日数: 0, "学習した時間(分)": 0 });
 
@@ -90,8 +83,8 @@ describe("statistics", () => {
   });
 
   it("shows records of today and earlier days in both charts and the totals when shown again", async () => {
-    const page = await browser.newPage();
-    await page.goto(new URL("/stats", devhost.url).href);
+    const page = await session.browser.newPage();
+    await page.goto(new URL("/stats", session.devhost.url).href);
     await page.getByText("直近の学習数").waitFor();
 
     await insertRecord({ daysAgo: 0, durationMs: 20_000 });
@@ -107,12 +100,12 @@ describe("statistics", () => {
     await waitForTotals(page, { 学習した回数: 5, 学習した日数: 3, "学習した時間(分)": 4 });
 
     const [count, minutes] = await readCharts(page);
-    assert.deepEqual(drawn(count.bars, "green"), [false, false, false, true, false, false, true]);
-    assert.deepEqual(drawn(count.bars, "orange"), [false, false, false, false, false, false, true]);
+    assert.equal(drawn(count.bars, "green"), "...#..#");
+    assert.equal(drawn(count.bars, "orange"), "......#");
     const green = count.bars.filter((bar) => bar.color === "green");
     const orange = count.bars.filter((bar) => bar.color === "orange");
     assert.ok(Math.abs(green[6].height - 2 * orange[6].height) <= 1);
-    assert.deepEqual(drawn(minutes.bars, "green"), [false, false, false, true, false, false, true]);
+    assert.equal(drawn(minutes.bars, "green"), "...#..#");
     const minuteBars = minutes.bars.map((bar) => bar.height);
     assert.ok(Math.abs(minuteBars[3] - 2 * minuteBars[6]) <= 1, `${minuteBars}`);
     await screenshot(page, "stats");

@@ -66,6 +66,14 @@ function chartBars(container: HTMLElement): Bar[][] {
     );
 }
 
+// The days on which the bars of a colour are drawn, oldest first: "#" drawn, "." not.
+function drawn(bars: Bar[], color: string): string {
+  return bars
+    .filter((bar) => bar.color === color)
+    .map((bar) => (bar.height > 0 ? "#" : "."))
+    .join("");
+}
+
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["Date"] });
   vi.setSystemTime(now);
@@ -112,24 +120,8 @@ describe("StatisticsScreen", () => {
     const [countBars, minuteBars] = chartBars(container);
     const green = countBars.filter((bar) => bar.color === "green");
     const orange = countBars.filter((bar) => bar.color === "orange");
-    expect(green.map((bar) => bar.height > 0)).toEqual([
-      false,
-      false,
-      false,
-      false,
-      false,
-      true,
-      true,
-    ]);
-    expect(orange.map((bar) => bar.height > 0)).toEqual([
-      false,
-      false,
-      false,
-      false,
-      false,
-      false,
-      true,
-    ]);
+    expect(drawn(countBars, "green")).toBe(".....##");
+    expect(drawn(countBars, "orange")).toBe("......#");
     const [todayGreen, todayOrange] = [green[6], orange[6]];
     expect(todayOrange.x).toBe(todayGreen.x);
     // Within a pixel: the chart rounds each edge.
@@ -138,16 +130,8 @@ describe("StatisticsScreen", () => {
     // The oldest row is not drawn: 40 records would dwarf the others.
     expect(Math.abs(green[5].height - todayOrange.height)).toBeLessThanOrEqual(1);
 
-    expect(minuteBars.map((bar) => bar.color)).toEqual(Array(7).fill("green"));
-    expect(minuteBars.map((bar) => bar.height > 0)).toEqual([
-      false,
-      false,
-      false,
-      false,
-      false,
-      false,
-      true,
-    ]);
+    expect(minuteBars).toHaveLength(7);
+    expect(drawn(minuteBars, "green")).toBe("......#");
   });
 
   it.each([
