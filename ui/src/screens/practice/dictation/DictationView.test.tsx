@@ -107,6 +107,17 @@ describe("typing a sentence", () => {
     },
   );
 
+  it("checks keys that arrive before a redraw against the input the previous one left", () => {
+    const { records } = startRun([s("Hi.")]);
+    act(() => {
+      for (const key of ["H", "x", "i", "Backspace", "i", "."]) {
+        document.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true }));
+      }
+    });
+    expect(screen.getByText(done)).toBeInTheDocument();
+    expect(records).toHaveLength(1);
+  });
+
   it("ignores named keys and types a Ctrl or Alt key as its character", () => {
     startRun([s("ab c")]);
     press("Shift", "Tab", "ArrowLeft", "Dead", "Process");
