@@ -1,4 +1,5 @@
-import { screen } from "@testing-library/react";
+import { act, screen } from "@testing-library/react";
+import { focusManager } from "@tanstack/react-query";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StudyLogDailySummary, TotalStudyLogSummary } from "../../client/types";
 import { fakeClient } from "../../test/fakes";
@@ -178,6 +179,36 @@ describe("StatisticsScreen", () => {
     answerDaily(eightDays());
     await screen.findByText("直近の学習数");
     expect(screen.queryByText("学習した回数")).not.toBeInTheDocument();
+  });
+
+  it("fetches both anew when shown again and when the window regains focus", async () => {
+    const fetchStudyLogDailySummaries = vi.fn().mockResolvedValue(eightDays());
+    const fetchTotalStudyLogSummary = vi.fn().mockResolvedValue([noTotals]);
+    const routes = [
+      { path: "/stats", element: <StatisticsScreen /> },
+      { path: "/", element: <p>elsewhere</p> },
+    ];
+    const { router } = renderWithProviders(null, {
+      routes,
+      path: "/stats",
+      client: fakeClient({ fetchStudyLogDailySummaries, fetchTotalStudyLogSummary }),
+    });
+    await screen.findByText("直近の学習数");
+
+    await act(() => router.navigate("/"));
+    await act(() => router.navigate("/stats"));
+    // The cached figures are shown at once while they are fetched again.
+    expect(screen.getByText("直近の学習数")).toBeInTheDocument();
+    await vi.waitFor(() => expect(fetchTotalStudyLogSummary).toHaveBeenCalledTimes(2));
+    expect(fetchStudyLogDailySummaries).toHaveBeenCalledTimes(2);
+
+    act(() => {
+      focusManager.setFocused(false);
+      focusManager.setFocused(true);
+    });
+    await vi.waitFor(() => expect(fetchTotalStudyLogSummary).toHaveBeenCalledTimes(3));
+    expect(fetchStudyLogDailySummaries).toHaveBeenCalledTimes(3);
+    focusManager.setFocused(undefined);
   });
 
   it.each([
