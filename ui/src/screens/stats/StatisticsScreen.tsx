@@ -7,7 +7,8 @@ import {
 import { useLog } from "../../client/LogContext";
 import { CountUpNumber } from "../../shell/CountUp";
 import { TitledPage } from "../../shell/TitledPage";
-import { recentChartRows, recentDateRange, wholeMinutes } from "./dailyRows";
+import { recentDateRange } from "../../shell/recentDateRange";
+import { recentChartRows, wholeMinutes } from "./dailyRows";
 import { RecentStudyCountChart } from "./RecentStudyCountChart";
 import { RecentStudyMinutesChart } from "./RecentStudyMinutesChart";
 

@@ -9,7 +9,7 @@ import type { SentenceInfo } from "../../../client/types";
 import { CenteredBox } from "../../../shell/CenteredBox";
 import { usePractice } from "../PracticeContext";
 import { PracticeStartPanel } from "./PracticeStartPanel";
-import { recentDateRange } from "../../stats/dailyRows";
+import { recentDateRange } from "../../../shell/recentDateRange";
 import {
   randomSentences,
   runSize,

@@ -4,7 +4,7 @@ import { liveFetchOptions, useStudyLogFileSummaryDailyStack } from "../../../cli
 import type { LibraryWithMeta } from "../../../client/types";
 import { DailyBarChart } from "../../../shell/DailyBarChart";
 import { oldestFirst } from "./progressChartRows";
-import { recentDateRange } from "../../stats/dailyRows";
+import { recentDateRange } from "../../../shell/recentDateRange";
 
 // The library's progress over the last days: per day, the sentences finished
 // without help (green) and with help (orange) as they stood that evening, on
