@@ -1,3 +1,5 @@
+import { floorPercent } from "../../../shell/percent";
+
 // The library's achievement as the end screen's ring chart shows it.
 export interface Achievement {
   completed: number;
@@ -14,6 +16,6 @@ export function achievement(total: number, completed: number, studying: number):
     // Records of sentences no longer in the library can outnumber it; a ring
     // slice cannot be negative.
     rest: Math.max(0, total - completed - studying),
-    ratio: total > 0 ? Math.floor((completed / total) * 100) : 0,
+    ratio: floorPercent(completed, total),
   };
 }
