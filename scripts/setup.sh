@@ -17,6 +17,10 @@ PACKAGES=(
   # tests: googletest, a virtual display, screenshots, a browser, fixture tools
   libgtest-dev libgmock-dev googletest xvfb xauth imagemagick python3-xlib chromium
   p7zip-full sox lame flac vorbis-tools xz-utils zstd
+  # desktop files and the Debian package: icons drawn from the SVG, their checks, the package's tools
+  librsvg2-bin desktop-file-utils appstream dpkg-dev fakeroot file lintian libgtk-3-bin
+  # driving the real window with the keyboard in the window suite
+  xdotool
 )
 
 as_root() {

@@ -4,6 +4,8 @@ functional window test (no window manager runs there).
 
   x11_window.py find TITLE    prints "<id> <width> <height>" of the mapped
                               top-level window with that title, or exits 1
+  x11_window.py wmclass TITLE prints the WM_CLASS of that window as
+                              "<instance> <class>", or exits 1
   x11_window.py close TITLE   asks that window to close (WM_DELETE_WINDOW), as
                               a window manager's close button does; exits 1
                               when there is no such window
@@ -57,7 +59,7 @@ def press_keys(d, names):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("find", "close", "keys") or (argv[1] != "keys" and len(argv) != 3):
+    if len(argv) < 3 or argv[1] not in ("find", "wmclass", "close", "keys") or (argv[1] != "keys" and len(argv) != 3):
         print(__doc__, file=sys.stderr)
         return 2
     d = display.Display()
@@ -68,6 +70,11 @@ def main(argv):
         return 1
     if argv[1] == "find":
         print(f"{window.id:#x} {geometry.width} {geometry.height}")
+    elif argv[1] == "wmclass":
+        instance_and_class = window.get_wm_class()
+        if instance_and_class is None:
+            return 1
+        print(" ".join(instance_and_class))
     else:
         close(d, window)
     return 0

@@ -8,49 +8,17 @@ ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 BUILD=${BUILD:-build-test}
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 APP="$BUILD/app-quillora"
-X11_WINDOW="$ROOT/scripts/x11_window.py"
-# Debian's interpreter, which has python3-xlib (another python3 may come first on PATH).
-PYTHON=/usr/bin/python3
 SHOTS="$ROOT/build-artifacts"
 
-if [ -z "${QUILLORA_WINDOW_TEST_DISPLAY:-}" ]; then
-  if [ ! -x "$APP" ]; then
-    echo "window: $APP is not built"
-    echo "SUITE-RESULT 0 1"
-    exit 1
-  fi
-  # Re-run this script inside a virtual display (and a session bus, which
-  # GTK's accessibility bridge looks for).
-  export QUILLORA_WINDOW_TEST_DISPLAY=1 ROOT BUILD
-  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash "$0"
-  status=$?
-  [ $status -eq 0 ] || [ $status -eq 1 ] || { echo "window: the virtual display failed ($status)"; echo "SUITE-RESULT 0 1"; }
-  exit $status
+if [ -z "${QUILLORA_WINDOW_TEST_DISPLAY:-}" ] && [ ! -x "$APP" ]; then
+  echo "window: $APP is not built"
+  echo "SUITE-RESULT 0 1"
+  exit 1
 fi
-
-PASSED=0
-FAILED=0
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    echo "PASS $name"
-    PASSED=$((PASSED + 1))
-  else
-    echo "FAIL $name"
-    FAILED=$((FAILED + 1))
-  fi
-}
+source "$ROOT/scripts/test.d/lib/window_session.sh"
+run_in_virtual_display "$0"
 
 WORK=$(mktemp -d)
-APP_PID=
-cleanup_app() {
-  if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-    kill "$APP_PID" 2>/dev/null
-    wait "$APP_PID" 2>/dev/null
-  fi
-  APP_PID=
-}
 cleanup() {
   cleanup_app
   rm -rf "$WORK"
@@ -60,63 +28,6 @@ trap cleanup EXIT
 TEST_HOME="$WORK/home"
 mkdir -p "$TEST_HOME"
 CONFIG_DIR="$TEST_HOME/.config/com.quillora.app"
-
-# The test environment only: WebKit's sandbox needs user namespaces that a
-# root CI session may not have, and Xvfb has no GPU for compositing.
-start_app() {  # start_app LOG
-  env -u XDG_CONFIG_HOME HOME="$TEST_HOME" ASAN_OPTIONS=detect_leaks=0 \
-    WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 \
-    "$APP" >"$1.out" 2>"$1" &
-  APP_PID=$!
-}
-
-wait_for_window() {  # prints "<id> <width> <height>" once mapped, within 60 s
-  local i
-  for i in $(seq 1 120); do
-    "$PYTHON" "$X11_WINDOW" find Quillora 2>/dev/null && return 0
-    kill -0 "$APP_PID" 2>/dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
-
-# Spread of the pixel values of the window's page area (below the menu bar):
-# zero for a blank page.
-page_spread() {  # page_spread SHOT
-  convert "$1" -crop 1000x760+0+30 +repage -colorspace Gray -format "%[fx:standard_deviation]" info: 2>/dev/null
-}
-
-wait_for_page() {  # photographs until the page shows something, within 30 s
-  local i spread
-  for i in $(seq 1 30); do
-    import -window root "$1" 2>/dev/null
-    spread=$(page_spread "$1")
-    awk -v s="${spread:-0}" 'BEGIN { exit !(s > 0.001) }' && return 0
-    sleep 1
-  done
-  return 1
-}
-
-# The exit status of the process once it ended, or 124 when it did not end within 30 s.
-wait_for_exit() {
-  local i status
-  for i in $(seq 1 60); do
-    if ! kill -0 "$APP_PID" 2>/dev/null; then
-      wait "$APP_PID"
-      status=$?
-      APP_PID=
-      return $status
-    fi
-    sleep 0.5
-  done
-  return 124
-}
-
-# Closes the window as a window manager's close button does.
-close_and_wait() {
-  "$PYTHON" "$X11_WINDOW" close Quillora || return 125
-  wait_for_exit
-}
 
 # Chooses Quit in the application menu with the keyboard: F10 opens the first
 # menu of the menu bar, whose items are About, a separator and Quit.
@@ -138,7 +49,6 @@ has_line() {  # has_line LOG LINE: waits up to 30 s for the line
 has_prefix() { grep -q -- "^$2" "$1"; }
 lacks_prefix() { ! grep -q -- "^$2" "$1"; }
 is_size() { [ "$(echo "$1" | cut -d' ' -f2-)" = "1000 800" ]; }
-is_status() { [ "$1" -eq "$2" ]; }
 
 # ---- First start: no configuration directory yet.
 LOG1="$WORK/first.log"

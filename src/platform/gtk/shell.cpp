@@ -72,6 +72,12 @@ class GtkShell final : public AppHandle {
   static void on_activate(GApplication*, gpointer self) { static_cast<GtkShell*>(self)->activate(); }
 
   void startup() {
+    // The application id names the desktop entry and the icon. As the program
+    // class it becomes the class half of the window's WM_CLASS, which a desktop
+    // matches against the entry's StartupWMClass; set here, after GTK's own
+    // initialisation, which would put back the capitalised program name.
+    gdk_set_program_class(description_.identifier.c_str());
+    gtk_window_set_default_icon_name(description_.identifier.c_str());
     web_context_ = adopt(webkit_web_context_new());
     register_app_scheme(web_context_.get());
     menu_bar_ = std::make_unique<MenuBar>(description_.product_name, [this](MenuAction action) { on_menu(action); });
