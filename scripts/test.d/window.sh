@@ -2,7 +2,8 @@
 # Functional test of the real window: starts the built app-quillora on a
 # virtual X display with a temporary HOME, checks the window and the start-up
 # lines, photographs it, closes it as a window manager would, then starts it a
-# second time and ends it with Quit from the menu bar. Prints "SUITE-RESULT <passed> <failed>" last.
+# second time and ends it with Quit from the menu bar; a third start types a
+# practice run with the keyboard. Prints "SUITE-RESULT <passed> <failed>" last.
 set -uo pipefail
 ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 BUILD=${BUILD:-build-test}
@@ -81,9 +82,102 @@ quit_and_wait
 status=$?
 check "second start: Quit in the application menu ends the process with status 0 (got $status)" is_status "$status" 0
 
+# ---- Typing a practice run in the window: keys reach the page once each.
+# From the library list through the start panel, the dictation of one
+# sentence (a held key repeating into one wrong character, Backspace, a dead
+# key that must type nothing, Ctrl+d, Ctrl+s) and Enter to the end screen,
+# with xdotool's keys and clicks; the study record is read back afterwards.
+PRACTICE_HOME="$WORK/practice-home"
+mkdir -p "$PRACTICE_HOME/quillora"
+cat >"$PRACTICE_HOME/quillora/window.quillora.yaml" <<'YAML'
+title: Window practice
+description: One sentence typed in the real window
+sentence_infos:
+  - id: w1
+    text: Hmm, it is fine.
+    translation: うーん、大丈夫です。
+YAML
+
+# How many pixels of one colour a region of a screenshot holds.
+colour_pixels() {  # colour_pixels SHOT COLOUR GEOMETRY
+  convert "$1" -crop "$3" +repage -fuzz 2% -fill black +opaque "$2" -fill white -opaque "$2" \
+    -colorspace Gray -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+}
+PAGE_AREA=940x770+60+25
+ANSWER_LINE=760x70+150+330
+has_pixels() { [ "$(colour_pixels "$1" "$2" "$3")" -gt "$4" ]; }  # has_pixels SHOT COLOUR GEOMETRY MORE_THAN
+has_no_pixels() { [ "$(colour_pixels "$1" "$2" "$3")" -lt "$4" ]; }  # has_no_pixels SHOT COLOUR GEOMETRY FEWER_THAN
+# What tells the screens apart: the large icon on the home page, the blue
+# choice buttons of the start panel, the gray progress bar of the library
+# list's card (and no blue).
+PRIMARY="#1976d2"
+shows_home() { has_pixels "$1" $PRIMARY $PAGE_AREA 100000; }
+shows_library_list() { has_no_pixels "$1" $PRIMARY $PAGE_AREA 1000 && has_pixels "$1" "#808080" $PAGE_AREA 2000; }
+shows_start_panel() { has_pixels "$1" $PRIMARY $PAGE_AREA 20000 && has_no_pixels "$1" $PRIMARY $PAGE_AREA 100000; }
+# The answer as the learner sees it mid-sentence: typed characters in green,
+# the wrong one in orange, the rest as gray underscores.
+shows_typing() {
+  has_pixels "$1" "#008000" $ANSWER_LINE 20 && has_pixels "$1" "#ffa500" $ANSWER_LINE 20 &&
+    has_pixels "$1" "#808080" $ANSWER_LINE 20
+}
+shows_untyped_answer() { has_pixels "$1" "#808080" $ANSWER_LINE 20 && has_no_pixels "$1" "#008000" $ANSWER_LINE 1; }
+# The end screen's achievement ring, all orange at 0 %: the sentence took a hint.
+shows_end_screen() { has_pixels "$1" "#ffa500" $PAGE_AREA 5000; }
+# Photographs the window into SHOT until TEST SHOT [ARGS] holds, within 30 s
+# (the page paints a key press a moment after the key).
+shot_until() {  # shot_until SHOT TEST [ARGS...]
+  local i shot=$1
+  shift
+  for i in $(seq 1 30); do
+    import -window root "$shot" 2>/dev/null
+    "$@" "$shot" && return 0
+    sleep 1
+  done
+  return 1
+}
+key() { xdotool key --delay 150 "$@"; }
+
+TEST_HOME="$PRACTICE_HOME"
+LOG3="$WORK/practice.log"
+start_app "$LOG3"
+window=$(wait_for_window)
+check "practice: the window is mapped" test -n "$window"
+check "practice: the home page is drawn" shot_until "$WORK/home.png" shows_home
+key Tab Tab Return
+check "practice: the rail's library link opens the library list (screenshot $SHOTS/library-list.png)" \
+  shot_until "$SHOTS/library-list.png" shows_library_list
+xdotool mousemove 220 220 click 1
+check "practice: clicking the library's card opens its start panel" \
+  shot_until "$WORK/start.png" shows_start_panel
+key 1
+check "practice: key 1 starts the run: the answer shows as underscores" shot_until "$WORK/started.png" shows_untyped_answer
+key shift+h
+# Held for a second, m repeats: the answer's two m's, then a third m in the
+# comma's place, wrong, after which the repeats are ignored.
+xdotool keydown m
+sleep 1.2
+xdotool keyup m
+check "practice: mid-sentence, green, orange and underscores (screenshot $SHOTS/dictation.png)" \
+  shot_until "$SHOTS/dictation.png" shows_typing
+# Backspace removes the wrong m; a dead key types nothing; Ctrl+d gives the
+# hint i; Ctrl+s replays.
+key BackSpace comma dead_acute space ctrl+d ctrl+s
+xdotool type --delay 150 "t is fine."
+key Return
+check "practice: Enter after the last sentence opens the end screen (screenshot $SHOTS/end.png)" \
+  shot_until "$SHOTS/end.png" shows_end_screen
+close_and_wait
+status=$?
+check "practice: closing the window ends the process with status 0 (got $status)" is_status "$status" 0
+record=$(sqlite3 "$PRACTICE_HOME/.config/com.quillora.app/database.db" \
+  "SELECT file_path, sentence_id, audio_count, hint_count, duration_ms > 0 FROM study_logs" 2>&1)
+check "practice: one study record with one replay and one hint (got: $record)" \
+  test "$record" = "window.quillora.yaml|w1|1|1|1"
+
 if [ "$FAILED" -gt 0 ]; then
   echo "--- standard error of the first start"; cat "$LOG1"
   echo "--- standard error of the second start"; cat "$LOG2" 2>/dev/null
+  echo "--- standard error of the practice run"; cat "$LOG3" 2>/dev/null
 fi
 echo "SUITE-RESULT $PASSED $FAILED"
 [ "$FAILED" -eq 0 ]
