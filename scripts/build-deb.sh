@@ -18,10 +18,13 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git rev-parse --git-dir >/dev/null 2>&1; t
   export SOURCE_DATE_EPOCH
 fi
 
-# ccache, when present, makes a rebuild of unchanged sources quick.
+# ccache, when present, makes a rebuild of unchanged sources quick; paths
+# below the source tree are hashed relative to it, so a fresh build folder
+# (or another clone) finds the earlier results.
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
 fi
 rm -rf "$BUILD"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLORA_TESTS=OFF "${launcher[@]}" >/dev/null

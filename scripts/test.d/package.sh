@@ -59,8 +59,10 @@ done
 
 # ---- The Debian package.
 started=$(date +%s)
-bash "$ROOT/scripts/build-deb.sh" "$WORK/deb-build" >"$WORK/deb.log" 2>&1
-DEB="$WORK/deb-build/quillora_${VERSION}_amd64.deb"
+# A build folder beside the test build (the script empties it first), so
+# that ccache's results of an earlier run serve again.
+bash "$ROOT/scripts/build-deb.sh" "$BUILD-deb" >"$WORK/deb.log" 2>&1
+DEB="$BUILD-deb/quillora_${VERSION}_amd64.deb"
 echo "package: built in $(($(date +%s) - started)) s, $(stat -c %s "$DEB" 2>/dev/null) bytes"
 check "scripts/build-deb.sh builds quillora_${VERSION}_amd64.deb" test -f "$DEB"
 dpkg-deb --info "$DEB" >"$WORK/info" 2>&1
