@@ -20,12 +20,7 @@ fi
 source "$ROOT/scripts/test.d/lib/window_session.sh"
 run_in_virtual_display "$0"
 
-WORK=$(mktemp -d)
-cleanup() {
-  cleanup_app
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+use_work_dir
 VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 
 entry_value() { sed -n "s/^$2=//p" "$1"; }  # entry_value FILE KEY

@@ -19,12 +19,7 @@ fi
 source "$ROOT/scripts/test.d/lib/window_session.sh"
 run_in_virtual_display "$0"
 
-WORK=$(mktemp -d)
-cleanup() {
-  cleanup_app
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+use_work_dir
 
 TEST_HOME="$WORK/home"
 mkdir -p "$TEST_HOME"

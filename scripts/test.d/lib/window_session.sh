@@ -43,6 +43,12 @@ cleanup_app() {
   APP_PID=
 }
 
+# Makes WORK, a temporary folder removed at exit, after the application.
+use_work_dir() {
+  WORK=$(mktemp -d)
+  trap 'cleanup_app; rm -rf "$WORK"' EXIT
+}
+
 # The test environment only: WebKit's sandbox needs user namespaces that a
 # root CI session may not have, and Xvfb has no GPU for compositing.
 start_app() {  # start_app LOG
