@@ -43,10 +43,24 @@ cleanup_app() {
   APP_PID=
 }
 
-# Makes WORK, a temporary folder removed at exit, after the application.
+# The speech service that the application started for a temporary home (and
+# its output module) stays behind after it, often stuck on an utterance that
+# no sound device plays: ends every process whose HOME is that home.
+stop_speech_service() {  # stop_speech_service HOME
+  local environ pid
+  [ -n "$1" ] || return 0
+  for environ in /proc/[0-9]*/environ; do
+    tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "HOME=$1" || continue
+    pid=${environ#/proc/}
+    kill -KILL "${pid%/environ}" 2>/dev/null
+  done
+}
+
+# Makes WORK, a temporary folder removed at exit, after the application and
+# the speech services started for the homes inside it.
 use_work_dir() {
   WORK=$(mktemp -d)
-  trap 'cleanup_app; rm -rf "$WORK"' EXIT
+  trap 'cleanup_app; for home in "$WORK"/*/; do stop_speech_service "${home%/}"; done; rm -rf "$WORK"' EXIT
 }
 
 # The test environment only: WebKit's sandbox needs user namespaces that a
