@@ -80,8 +80,9 @@ check "second start: Quit in the application menu ends the process with status 0
 # ---- Typing a practice run in the window: keys reach the page once each.
 # From the library list through the start panel, the dictation of one
 # sentence (a held key repeating into one wrong character, Backspace, a dead
-# key that must type nothing, Ctrl+d, Ctrl+s) and Enter to the end screen,
-# with xdotool's keys and clicks; the study record is read back afterwards.
+# key that must type nothing, Ctrl+d, Ctrl+s, letters with Alt and Ctrl held)
+# and Enter to the end screen, with xdotool's keys and clicks; the study
+# record is read back afterwards.
 PRACTICE_HOME="$WORK/practice-home"
 mkdir -p "$PRACTICE_HOME/quillora"
 cat >"$PRACTICE_HOME/quillora/window.quillora.yaml" <<'YAML'
@@ -155,9 +156,12 @@ xdotool keyup m
 check "practice: mid-sentence, green, orange and underscores (screenshot $SHOTS/dictation.png)" \
   shot_until "$SHOTS/dictation.png" shows_typing
 # Backspace removes the wrong m; a dead key types nothing; Ctrl+d gives the
-# hint i; Ctrl+s replays.
-key BackSpace comma dead_acute space ctrl+d ctrl+s
-xdotool type --delay 150 "t is fine."
+# hint i; Ctrl+s replays; a letter with Alt or with Ctrl (other than s and d)
+# held is typed as the letter, no menu mnemonic or editing command taking it.
+key BackSpace comma dead_acute space ctrl+d ctrl+s alt+t
+xdotool type --delay 150 " is fi"
+key ctrl+n
+xdotool type --delay 150 "e."
 key Return
 check "practice: Enter after the last sentence opens the end screen (screenshot $SHOTS/end.png)" \
   shot_until "$SHOTS/end.png" shows_end_screen
