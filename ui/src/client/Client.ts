@@ -8,10 +8,12 @@ import type {
   ListVoicesResponse,
   LoadConfigResponse,
   LoadLibraryFilesResponse,
+  ReviewRecordRow,
   PlayRequest,
   SaveConfigRequest,
   SearchInDictionaryRequest,
   SpeakRequest,
+  StudyDayCount,
   StudyLogDailySummary,
   StudyLogFileSummary,
   StudyLogSentenceSummary,
@@ -38,6 +40,8 @@ export interface Client {
   fetchStudyLogFileSummaryDailyStack(args: FileDateRangeArgs): Promise<StudyLogDailySummary[]>;
   fetchStudyLogDailySummaries(args: DateRangeArgs): Promise<StudyLogDailySummary[]>;
   fetchTotalStudyLogSummary(args: Empty): Promise<TotalStudyLogSummary[]>;
+  fetchReviewRecords(args: Empty): Promise<ReviewRecordRow[]>;
+  fetchStudyDayCounts(args: Empty): Promise<StudyDayCount[]>;
 }
 
 export { type QueryName, queryNames } from "./methodTable";

@@ -4,6 +4,8 @@ import { useClient } from "./ClientContext";
 import type {
   DiagnoseResponse,
   LoadLibraryFilesResponse,
+  ReviewRecordRow,
+  StudyDayCount,
   StudyLogDailySummary,
   StudyLogFileSummary,
   StudyLogSentenceSummary,
@@ -131,4 +133,26 @@ export function useReturnError(
   options: FetchOptions = staticFetchOptions,
 ): UseQueryResult<unknown> {
   return useCached(["return_error"] as const, (client) => client.returnError({}), options);
+}
+
+// Every study record, oldest first, for the review schedule; one entry
+// shared by the library cards, the start panel and the statistics screen.
+export function useReviewRecords(
+  options: FetchOptions = staticFetchOptions,
+): UseQueryResult<ReviewRecordRow[]> {
+  return useCached(
+    ["fetch_review_records"] as const,
+    (client) => client.fetchReviewRecords({}),
+    options,
+  );
+}
+
+export function useStudyDayCounts(
+  options: FetchOptions = staticFetchOptions,
+): UseQueryResult<StudyDayCount[]> {
+  return useCached(
+    ["fetch_study_day_counts"] as const,
+    (client) => client.fetchStudyDayCounts({}),
+    options,
+  );
 }

@@ -11,6 +11,8 @@ const templates: Record<QueryName, string> = {
   fetch_study_log_file_summary_daily_stack: "stack {{filePath}} {{fromDate}} {{toDate}}",
   fetch_study_log_daily_summaries: "daily {{fromDate}} {{toDate}}",
   fetch_total_study_log_summary: "total",
+  fetch_review_records: "review records",
+  fetch_study_day_counts: "day counts",
 };
 
 const range = { fromDate: "2024-05-03", toDate: "2024-05-10" };
@@ -76,6 +78,8 @@ const envelopes: Record<MethodName, [args: object | undefined, command: string, 
     sql("daily '2024-05-03' '2024-05-10'"),
   ],
   fetchTotalStudyLogSummary: [{}, "fetch_rows_by_query", sql("total")],
+  fetchReviewRecords: [{}, "fetch_rows_by_query", sql("review records")],
+  fetchStudyDayCounts: [{}, "fetch_rows_by_query", sql("day counts")],
 };
 
 describe("CommandClient from the method table", () => {

@@ -34,6 +34,8 @@ export const clientMethods = {
   fetchStudyLogFileSummaryDailyStack: query("fetch_study_log_file_summary_daily_stack"),
   fetchStudyLogDailySummaries: query("fetch_study_log_daily_summaries"),
   fetchTotalStudyLogSummary: query("fetch_total_study_log_summary"),
+  fetchReviewRecords: query("fetch_review_records"),
+  fetchStudyDayCounts: query("fetch_study_day_counts"),
 } as const satisfies Record<keyof Client, MethodRoute>;
 
 export type MethodName = keyof typeof clientMethods;

@@ -137,6 +137,26 @@ export interface TotalStudyLogSummary {
   days: number;
 }
 
+// One study record as the review schedule reads it: the library's relative
+// path and how the sentence was typed. Records from before mistakes and
+// speeds were stored have neither.
+export interface ReviewRecordRow {
+  filePath: string;
+  sentenceId: string;
+  hintCount: number;
+  audioCount: number;
+  durationMs: number;
+  createdAt: number;
+  mistakeCount?: number | null;
+  playbackRate?: number | null;
+}
+
+// The finished sentences of one local day (YYYY-MM-DD).
+export interface StudyDayCount {
+  date: string;
+  sentenceCount: number;
+}
+
 // The value a rejected call carries: the backend's {name, message} record, or
 // a plain string from the bridge itself.
 export interface BackendError {

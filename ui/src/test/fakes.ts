@@ -35,12 +35,24 @@ export function fakeBridge(handlers: Record<string, CommandHandler>): FakeBridge
   return { invoke, calls };
 }
 
+// The review schedule and the study calendar sit beside the screens' first
+// content and read their own queries. Unless a test gives its own answers,
+// these answer "no study records" and, for the schedule's library lookup on
+// the statistics screen, "no libraries", so that tests of that first content
+// need not announce them.
+const reviewDefaults: Partial<Client> = {
+  fetchReviewRecords: () => Promise.resolve([]),
+  fetchStudyDayCounts: () => Promise.resolve([]),
+  loadLibraryFiles: () => Promise.resolve({ libraryWithMetas: [], warnings: [] }),
+};
+
 // A client with the given methods; any other method records an unexpected
 // call and rejects.
 export function fakeClient(methods: Partial<Client> = {}): Client {
   return clientFromTable(
     (name) =>
       methods[name] ??
+      reviewDefaults[name] ??
       ((args: unknown) => {
         unexpectedCalls.push(`client: ${name} ${JSON.stringify(args)}`);
         return Promise.reject(new Error(`unexpected call of ${name}`));

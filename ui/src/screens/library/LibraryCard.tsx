@@ -4,6 +4,7 @@ import Typography from "@mui/material/Typography";
 import { createSearchParams, useNavigate } from "react-router";
 import { liveFetchOptions, useStudyLogFileSummary } from "../../client/cachedQueries";
 import type { LibraryWithMeta, StudyLogFileSummary } from "../../client/types";
+import { useDueSentences } from "../../review/useDueSentences";
 import { floorPercent } from "../../shell/percent";
 import { RaisedCard } from "../../shell/RaisedCard";
 import { StudyProgressBar } from "../../shell/StudyProgressBar";
@@ -15,11 +16,14 @@ export interface LibraryCardProps {
   studySummary?: StudyLogFileSummary;
 }
 
-// One library with its progress; a click opens its practice.
+// One library with its progress and the number of its sentences due for
+// review; a click opens its practice.
 export function LibraryCard({ libraryWithMeta, studySummary }: LibraryCardProps) {
   const navigate = useNavigate();
   const { data, error } = useStudyLogFileSummary(libraryWithMeta.relativePath, liveFetchOptions);
+  const due = useDueSentences(libraryWithMeta);
   if (error) throw error;
+  if (due.error) throw due.error;
   const summary = studySummary ?? data?.[0];
   if (!summary) return null;
 
@@ -42,6 +46,7 @@ export function LibraryCard({ libraryWithMeta, studySummary }: LibraryCardProps)
             <Typography variant="body2">{`全文章数: ${total}`}</Typography>
             <Typography variant="body2">{`学習済み: ${floorPercent(completed, total)}%`}</Typography>
             <Typography variant="body2">{`学習中: ${floorPercent(studying, total)}%`}</Typography>
+            {due.data && <Typography variant="body2">{`復習: ${due.data.length}`}</Typography>}
           </Stack>
           <StudyProgressBar
             greenCnt={completed}

@@ -125,3 +125,34 @@ describe("LibraryListScreen", () => {
     expect(screen.getByText("broken")).toBeInTheDocument();
   });
 });
+
+describe("LibraryCard review count", () => {
+  it("shows the number of each library's sentences due for review", async () => {
+    const now = Date.now();
+    // Most of the sentence revealed an hour ago: due again within minutes.
+    const failed = (filePath: string, sentenceId: string) => ({
+      filePath,
+      sentenceId,
+      hintCount: 9,
+      audioCount: 0,
+      durationMs: 9000,
+      createdAt: now - 60 * 60 * 1000,
+    });
+    const client = fakeClient({
+      loadLibraryFiles: () =>
+        Promise.resolve({ libraryWithMetas: [library("a", 3), library("b", 3)], warnings: [] }),
+      fetchStudyLogFileSummary: () =>
+        Promise.resolve([{ completedSentenceCount: 0, studyingSentenceCount: 2 }]),
+      fetchReviewRecords: () =>
+        Promise.resolve([
+          failed("a.quillora.yaml", "Sentence 0."),
+          failed("a.quillora.yaml", "Sentence 2."),
+          failed("a.quillora.yaml", "Sentence 9."),
+        ]),
+    });
+    renderWithProviders(null, { routes: listRoutes, client, path: "/local_library" });
+
+    expect(await within(await card("Title of a")).findByText("復習: 2")).toBeInTheDocument();
+    expect(await within(await card("Title of b")).findByText("復習: 0")).toBeInTheDocument();
+  });
+});

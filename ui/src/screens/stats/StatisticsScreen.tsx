@@ -11,6 +11,7 @@ import { recentDateRange } from "../../shell/recentDateRange";
 import { recentChartRows, wholeMinutes } from "./dailyRows";
 import { RecentStudyCountChart } from "./RecentStudyCountChart";
 import { RecentStudyMinutesChart } from "./RecentStudyMinutesChart";
+import { StudyHabitCells } from "./StudyHabitCells";
 
 // The learner's record across all libraries: the last seven days and the
 // lifetime totals, refreshed each time the screen is shown and on focus. Each
@@ -52,6 +53,7 @@ export function StatisticsScreen() {
             </Grid>
           </>
         )}
+        <StudyHabitCells />
       </Grid>
     </TitledPage>
   );

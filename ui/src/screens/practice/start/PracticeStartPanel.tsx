@@ -7,7 +7,7 @@ import { RaisedCard } from "../../../shell/RaisedCard";
 import { StudyProgressBar } from "../../../shell/StudyProgressBar";
 import type { StartCounts } from "./sentenceChoices";
 import { StartChoiceButtons } from "./StartChoiceButtons";
-import { type StartChoiceActions, startChoices } from "./startChoices";
+import { type ReviewCount, type StartChoiceActions, startChoices } from "./startChoices";
 
 // Loaded on first use, so that the chart package need not be part of the
 // start-up bundle.
@@ -15,7 +15,7 @@ const RecentProgressChart = lazy(() =>
   import("./RecentProgressChart").then((module) => ({ default: module.RecentProgressChart })),
 );
 
-export interface PracticeStartPanelProps extends StartCounts, StartChoiceActions {
+export interface PracticeStartPanelProps extends StartCounts, ReviewCount, StartChoiceActions {
   libraryWithMeta: LibraryWithMeta;
 }
 

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Client } from "../../../client/Client";
 import type {
   LibraryWithMeta,
+  ReviewRecordRow,
   SentenceInfo,
   StudyLogDailySummary,
   StudyLogSentenceSummary,
@@ -254,6 +255,84 @@ describe("PracticeStartScreen", () => {
 
     await screen.findByText("エラーが発生しました");
     expect(screen.getByText(failure.message)).toBeInTheDocument();
+    expect(console.error).toHaveBeenCalledWith(failure);
+  });
+});
+
+describe("PracticeStartScreen review choice", () => {
+  const hour = 60 * 60 * 1000;
+  // A record whose hints revealed most of the sentence, `hoursAgo` before now.
+  const failed = (filePath: string, sentenceId: string, hoursAgo: number): ReviewRecordRow => ({
+    filePath,
+    sentenceId,
+    hintCount: 30,
+    audioCount: 0,
+    durationMs: 20_000,
+    createdAt: now.getTime() - hoursAgo * hour,
+  });
+  const path = "travel.quillora.yaml";
+
+  it("offers the ten most overdue of twelve due sentences on the fifth button and key", async () => {
+    // s6 to s17 failed, s17 longest ago; another library's s1 failed too.
+    const records = Array.from({ length: 12 }, (_, i) => failed(path, `s${i + 6}`, i + 2))
+      .reverse()
+      .concat(failed("other.quillora.yaml", "s1", 50));
+    const client = studyClient(someStudied, {
+      fetchReviewRecords: vi.fn().mockResolvedValue(records),
+    });
+    const { start } = renderStart(twentyFive, client);
+
+    await screen.findByText("ランダムに 10 回 (4)");
+    expect(buttonLabels().slice(3, 5)).toEqual(["ランダムに 10 回 (4)", "復習 10 回 (5)"]);
+    press("5");
+    expect(startedKeys(start)).toEqual([
+      "s17",
+      "s16",
+      "s15",
+      "s14",
+      "s13",
+      "s12",
+      "s11",
+      "s10",
+      "s9",
+      "s8",
+    ]);
+    expect(client.fetchReviewRecords).toHaveBeenCalledWith({});
+  });
+
+  it("runs the due sentences from the button too", async () => {
+    const records = [failed(path, "s3", 5), failed(path, "s2", 3)];
+    const { start } = renderStart(
+      twentyFive,
+      studyClient(someStudied, { fetchReviewRecords: () => Promise.resolve(records) }),
+    );
+
+    fireEvent.click(await screen.findByRole("button", { name: "復習 2 回 (5)" }));
+    expect(startedKeys(start)).toEqual(["s3", "s2"]);
+  });
+
+  it("without due sentences hides the choice, and its key does nothing", async () => {
+    // Only another library's sentence is due.
+    const records = [failed("other.quillora.yaml", "s1", 5)];
+    const { start } = renderStart(
+      twentyFive,
+      studyClient(someStudied, { fetchReviewRecords: () => Promise.resolve(records) }),
+    );
+
+    await screen.findByText("ランダムに 10 回 (4)");
+    expect(screen.queryByText(/復習/)).not.toBeInTheDocument();
+    press("5");
+    expect(start).not.toHaveBeenCalled();
+  });
+
+  it("logs a failure of the study records and shows the error page", async () => {
+    const failure = { name: "Generic", message: "failed to fetch record: no such column" };
+    renderStart(
+      twentyFive,
+      studyClient(someStudied, { fetchReviewRecords: () => Promise.reject(failure) }),
+    );
+
+    await screen.findByText("エラーが発生しました");
     expect(console.error).toHaveBeenCalledWith(failure);
   });
 });

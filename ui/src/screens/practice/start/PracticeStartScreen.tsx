@@ -7,11 +7,13 @@ import {
 import { useLog } from "../../../client/LogContext";
 import type { SentenceInfo } from "../../../client/types";
 import { CenteredBox } from "../../../shell/CenteredBox";
+import { useDueSentences } from "../../../review/useDueSentences";
 import { usePractice } from "../PracticeContext";
 import { PracticeStartPanel } from "./PracticeStartPanel";
 import { recentDateRange } from "../../../shell/recentDateRange";
 import {
   randomSentences,
+  RUN_SIZE,
   runSize,
   unstudiedCount,
   unstudiedSentences,
@@ -19,7 +21,8 @@ import {
 } from "./sentenceChoices";
 
 // The start of a run: the library's figures, read afresh from the study log
-// each time the panel is shown, and the four ways to choose the sentences.
+// each time the panel is shown, the four ways to choose the sentences and the
+// review of those that are due.
 export function PracticeStartScreen() {
   const { libraryWithMeta, start } = usePractice();
   const log = useLog();
@@ -28,10 +31,12 @@ export function PracticeStartScreen() {
   const fileSummary = useStudyLogFileSummary(path, liveFetchOptions);
   const sentenceSummaries = useStudyLogSentenceSummaries(path, liveFetchOptions);
   const dailyStack = useStudyLogFileSummaryDailyStack(path, fromDate, toDate, liveFetchOptions);
+  const due = useDueSentences(libraryWithMeta);
 
-  const error = fileSummary.error ?? sentenceSummaries.error ?? dailyStack.error;
+  const error = fileSummary.error ?? sentenceSummaries.error ?? dailyStack.error ?? due.error;
   if (error) throw log.error(error);
-  if (!fileSummary.data || !sentenceSummaries.data || !dailyStack.data) return null;
+  if (!fileSummary.data || !sentenceSummaries.data || !dailyStack.data || !due.data) return null;
+  const dueSentences = due.data;
 
   const sentences = libraryWithMeta.library.sentenceInfos;
   const summaries = sentenceSummaries.data;
@@ -58,6 +63,8 @@ export function PracticeStartScreen() {
           startWith(weakSentences(sentences, summaries, runSize(counts.studyingCnt)))
         }
         onRandomClicked={() => startWith(randomSentences(sentences))}
+        reviewCnt={dueSentences.length}
+        onReviewClicked={() => startWith(dueSentences.slice(0, RUN_SIZE))}
       />
     </CenteredBox>
   );

@@ -12,12 +12,25 @@ export interface StartChoiceActions {
   onNewClicked: () => void;
   onStudyingClicked: () => void;
   onRandomClicked: () => void;
+  // Runs the sentences due for review; without it the choice is not offered.
+  onReviewClicked?: () => void;
 }
 
-// The four ways to pick a run, in button order, with the digit key of each
-// and whether it is offered for these counts.
-export function startChoices(counts: StartCounts, actions: StartChoiceActions): StartChoice[] {
+export interface ReviewCount {
+  // How many sentences are due for review.
+  reviewCnt?: number;
+}
+
+// The ways to pick a run, in button order, with the digit key of each and
+// whether it is offered for these counts: the four selections, then the
+// review of the due sentences.
+export function startChoices(
+  counts: StartCounts & ReviewCount,
+  actions: StartChoiceActions,
+): StartChoice[] {
   const unstudied = unstudiedCount(counts);
+  const review = runSize(counts.reviewCnt ?? 0);
+  const { onReviewClicked } = actions;
   return [
     {
       key: "1",
@@ -42,6 +55,12 @@ export function startChoices(counts: StartCounts, actions: StartChoiceActions): 
       label: `ランダムに ${RUN_SIZE} 回 (4)`,
       shown: true,
       choose: actions.onRandomClicked,
+    },
+    {
+      key: "5",
+      label: `復習 ${review} 回 (5)`,
+      shown: review > 0 && onReviewClicked !== undefined,
+      choose: () => onReviewClicked?.(),
     },
   ];
 }

@@ -1,0 +1,77 @@
+import { describe, expect, it } from "vitest";
+import type { ReviewRecordRow, SentenceInfo } from "../client/types";
+import { GRADE_THRESHOLDS } from "./grade";
+import { dueCountAcrossLibraries, dueSentences, nextReviewAt, type ReviewRecord } from "./schedule";
+
+const DAY = 24 * 60 * 60 * 1000;
+const now = Date.UTC(2025, 5, 10, 12);
+const text = "The quick brown fox jumps over the dog.";
+const sentence = (id: string): SentenceInfo => ({ id, text, translation: "" });
+
+const record = (sentenceId: string, createdAt: number, typed: Partial<ReviewRecord> = {}) => ({
+  sentenceId,
+  hintCount: 0,
+  audioCount: 0,
+  durationMs: text.length * GRADE_THRESHOLDS.easyMsPerCharacter,
+  createdAt,
+  ...typed,
+});
+
+// The first clean, brisk record puts a sentence this long after it.
+const easyInterval = nextReviewAt(text.length, [record("x", 0)]);
+
+describe("dueSentences", () => {
+  const sentences = ["never", "clean", "failed", "ordinary", "overdue"].map(sentence);
+  const records = [
+    record("overdue", now - 7 * DAY - easyInterval),
+    record("clean", now - DAY),
+    record("failed", now - DAY, { hintCount: 30 }),
+    record("ordinary", now - DAY, { durationMs: 60_000 }),
+    record("gone", now - 30 * DAY, { hintCount: 30 }),
+  ];
+
+  it("gives the sentences whose review time has passed, most overdue first", () => {
+    const due = dueSentences(sentences, records, now).map(({ id }) => id);
+    // Never studied: not due. Clean and brisk yesterday: scheduled days
+    // ahead. Failed yesterday: due within minutes. Clean at an ordinary pace:
+    // one more learning step, so due too. A record of a sentence no longer in
+    // the library is left out.
+    expect(due).toEqual(["overdue", "failed", "ordinary"]);
+  });
+
+  it("is due exactly when the review time has come", () => {
+    const at = nextReviewAt(text.length, [record("clean", now - DAY)]);
+    expect(dueSentences(sentences, records, at - 1).map(({ id }) => id)).not.toContain("clean");
+    expect(dueSentences(sentences, records, at).map(({ id }) => id)).toContain("clean");
+  });
+
+  it("takes the records in time order, so a later clean record makes a failed one good again", () => {
+    const history = [record("s", now - 40 * DAY, { hintCount: 30 }), record("s", now - 39 * DAY)];
+    expect(nextReviewAt(text.length, history)).toBeGreaterThan(now - 39 * DAY + DAY);
+  });
+
+  it("matches a sentence without an id by its text", () => {
+    const byText = { text, translation: "" };
+    expect(dueSentences([byText], [record(text, now - DAY, { hintCount: 30 })], now)).toEqual([
+      byText,
+    ]);
+  });
+});
+
+describe("dueCountAcrossLibraries", () => {
+  it("counts each library's due sentences from its own records only", () => {
+    const library = (relativePath: string, ids: string[]) => ({
+      path: `/l/${relativePath}`,
+      relativePath,
+      filetype: "file" as const,
+      library: { title: relativePath, description: "", sentenceInfos: ids.map(sentence) },
+    });
+    const failed = (filePath: string, sentenceId: string): ReviewRecordRow => ({
+      filePath,
+      ...record(sentenceId, now - DAY, { hintCount: 30 }),
+    });
+    const records = [failed("a.yaml", "1"), failed("a.yaml", "2"), failed("b.yaml", "3")];
+    const libraries = [library("a.yaml", ["1", "2", "3"]), library("b.yaml", ["1", "2"])];
+    expect(dueCountAcrossLibraries(libraries, records, now)).toBe(2);
+  });
+});

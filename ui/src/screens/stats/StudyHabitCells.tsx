@@ -1,0 +1,44 @@
+import Grid from "@mui/material/Grid";
+import { liveFetchOptions, useStudyDayCounts } from "../../client/cachedQueries";
+import { useLog } from "../../client/LogContext";
+import { calendarDays } from "../../review/calendarDays";
+import { currentStreak } from "../../review/streak";
+import { useDueCountAcrossLibraries } from "../../review/useDueSentences";
+import { CountUpNumber } from "../../shell/CountUp";
+import { StudyCalendarCard } from "./StudyCalendarCard";
+
+// The shade of a calendar day is full at this many finished sentences.
+const CALENDAR_FULL_AT = 20;
+
+// The cells added after the totals: the sentences due for review across all
+// libraries, and the study calendar with the current run of study days. Each
+// appears once its data has arrived.
+export function StudyHabitCells() {
+  const log = useLog();
+  const due = useDueCountAcrossLibraries();
+  const dayCounts = useStudyDayCounts(liveFetchOptions);
+  if (due.error) throw log.error(due.error);
+  if (dayCounts.error) throw log.error(dayCounts.error);
+
+  const now = new Date();
+  return (
+    <>
+      {due.data !== undefined && (
+        <Grid size={2}>
+          <CountUpNumber caption="今日の復習" value={due.data} />
+        </Grid>
+      )}
+      {dayCounts.data && (
+        <Grid size={12}>
+          <StudyCalendarCard
+            days={calendarDays(dayCounts.data, now, CALENDAR_FULL_AT)}
+            streak={currentStreak(
+              dayCounts.data.map(({ date }) => date),
+              now,
+            )}
+          />
+        </Grid>
+      )}
+    </>
+  );
+}
