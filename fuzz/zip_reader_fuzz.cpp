@@ -20,7 +20,7 @@ constexpr std::uint16_t kMethods[] = {quillora::zip_method::kStored,    quillora
                                       quillora::zip_method::kXz};
 
 void read_archive(const std::uint8_t* data, std::size_t size) {
-  quillora::ZipFile file(memfd_create("zip_reader_fuzz", MFD_CLOEXEC));
+  quillora::UniqueFd file(memfd_create("zip_reader_fuzz", MFD_CLOEXEC));
   if (file.get() < 0) std::abort();
   std::size_t written = 0;
   while (written < size) {

@@ -7,15 +7,15 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config python3 clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config python3 clang libclang-rt-14-dev clang-format
   # native libraries
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli nlohmann-json3-dev libyaml-cpp-dev libyaml-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli nlohmann-json3-dev libyaml-dev
   libsqlite3-dev sqlite3 libssl-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
   libsndfile1-dev libsdl2-dev libspeechd-dev libtbb-dev
   # desktop services the application uses
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng xdg-utils fonts-noto-cjk dbus-x11 at-spi2-core
   # tests: googletest, a virtual display, screenshots, a browser, fixture tools
-  libgtest-dev libgmock-dev googletest xvfb xauth imagemagick python3-xlib chromium
+  libgtest-dev libgmock-dev googletest xvfb xauth imagemagick python3-xlib python3-gi gir1.2-atspi-2.0 chromium
   p7zip-full sox lame flac vorbis-tools xz-utils zstd
   # desktop files and the Debian package: icons drawn from the SVG, their checks, the package's tools
   librsvg2-bin desktop-file-utils appstream dpkg-dev fakeroot file lintian libgtk-3-bin

@@ -1,4 +1,5 @@
 #include "fatal.hpp"
+#include "standard_error.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,7 @@ namespace quillora {
 void fatal(std::string_view message) {
   std::string line(message);
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  write_to_stderr(line);
   std::_Exit(101);
 }
 

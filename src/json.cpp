@@ -34,11 +34,6 @@ std::expected<std::string, std::string> decode_string(const Json& value) {
   return value.get<std::string>();
 }
 
-std::expected<long long, std::string> decode_integer(const Json& value) {
-  if (value.is_number_integer()) return value.get<long long>();
-  return std::unexpected(invalid_type(value, "i64"));
-}
-
 std::expected<double, std::string> decode_number(const Json& value) {
   if (value.is_number()) return value.get<double>();
   return std::unexpected(invalid_type(value, "f64"));

@@ -3,10 +3,14 @@
 // see them: "missing field `text`", "invalid type: integer `1`, expected a string".
 #pragma once
 
+#include <concepts>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -21,7 +25,20 @@ std::string invalid_type(const Json& value, std::string_view expected);
 
 // Decoders for the scalar shapes requests use.
 std::expected<std::string, std::string> decode_string(const Json& value);
-std::expected<long long, std::string> decode_integer(const Json& value);
+// An integer that fits T; others are refused as out of range rather than cast.
+template <std::integral T>
+std::expected<T, std::string> decode_integer(const Json& value) {
+  const std::string name = (std::is_signed_v<T> ? "i" : "u") + std::to_string(sizeof(T) * 8);
+  if (!value.is_number_integer()) return std::unexpected(invalid_type(value, name));
+  if (value.is_number_unsigned()) {
+    const auto v = value.get<std::uint64_t>();
+    if (std::in_range<T>(v)) return static_cast<T>(v);
+  } else {
+    const auto v = value.get<std::int64_t>();
+    if (std::in_range<T>(v)) return static_cast<T>(v);
+  }
+  return std::unexpected("invalid value: integer `" + value.dump() + "`, expected " + name);
+}
 std::expected<double, std::string> decode_number(const Json& value);
 std::expected<bool, std::string> decode_bool(const Json& value);
 
@@ -63,9 +80,7 @@ std::expected<T, std::string> RecordReader::decode(const Json& value) {
   } else if constexpr (std::is_same_v<T, bool>) {
     return decode_bool(value);
   } else if constexpr (std::is_integral_v<T>) {
-    auto v = decode_integer(value);
-    if (!v) return std::unexpected(v.error());
-    return static_cast<T>(*v);
+    return decode_integer<T>(value);
   } else if constexpr (std::is_floating_point_v<T>) {
     auto v = decode_number(value);
     if (!v) return std::unexpected(v.error());

@@ -14,16 +14,12 @@
 #include "preclude.hpp"
 #include "registry.hpp"
 #include "runtime.hpp"
+#include "standard_error.hpp"
 #include "utf8.hpp"
 
 namespace quillora {
 
 namespace {
-
-void write_stderr(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
 
 std::optional<AppDescription> describe() {
   if (embedded_assets().empty()) return std::nullopt;
@@ -51,7 +47,7 @@ AppDescription build_description() {
   if (rc != 0) fatal("unable to create thread with 8MiB stack");
   pthread_join(thread, nullptr);
   if (!job.result) {
-    write_stderr("failed to build the generated application description: no embedded assets\n");
+    write_to_stderr("failed to build the generated application description: no embedded assets\n");
     std::exit(101);
   }
   return *job.result;
@@ -64,10 +60,11 @@ void run_setup_hook(AppHandle& app, AudioPlayer player, const Backends& backends
   auto synthesiser = backends.create_synthesiser();
   if (!synthesiser) fatal("failed to initialize tts: " + synthesiser.error().debug);
   registry.manage(std::make_shared<CommandEnvTts>(std::move(*synthesiser)));
+  registry.manage<Opener>(backends.create_opener());
 
   auto dir = app.app_config_dir();
   if (!dir) {
-    write_stderr("app config directory not found (" + dir.error().debug + "); using the default settings\n");
+    write_to_stderr("app config directory not found (" + dir.error().debug + "); using the default settings\n");
     registry.manage(std::make_shared<CommandEnvConfig>(std::make_unique<ConfigImpl>(ConfigImpl::default_config())));
     return;
   }
@@ -76,18 +73,18 @@ void run_setup_hook(AppHandle& app, AudioPlayer player, const Backends& backends
   if (!std::filesystem::exists(*dir, ec)) {
     std::filesystem::create_directories(*dir, ec);
     if (ec) fatal("failed to create the app config directory: " + Error::io_from_errno(ec.value()).debug());
-    write_stderr("created missing directory: " + debug_quote(dir->string()) + "\n");
+    write_to_stderr("created missing directory: " + debug_quote(dir->string()) + "\n");
   }
 
   std::string db_path = (*dir / "database.db").string();
   if (!is_valid_utf8(db_path)) fatal("the database path is not valid UTF-8: " + debug_quote(db_path));
   std::string url = "sqlite://" + db_path;
-  write_stderr("database_url: " + url + "\n");
+  write_to_stderr("database_url: " + url + "\n");
   auto pool = start_database(app.runtime(), url);
   if (!pool) fatal("failed to start database: " + pool.error().debug());
   registry.manage(std::make_shared<CommandEnvPool>(std::move(*pool)));
 
-  ConfigImpl config = ConfigImpl::read_from_file_or_default(*dir / "config.json");
+  ConfigImpl config = ConfigImpl::read_from_file_or_default(settings_file_in(*dir));
   registry.manage(std::make_shared<CommandEnvConfig>(std::make_unique<ConfigImpl>(std::move(config))));
 }
 

@@ -3,31 +3,12 @@
 
 #include <string>
 
+#include "app_description.hpp"
 #include "app_handle.hpp"
 #include "audio.hpp"
-#include "model/tts.hpp"
+#include "host_backends.hpp"
 
 namespace quillora {
-
-// The build-time description of the application.
-struct AppDescription {
-  std::string product_name = "Quillora";
-  std::string description = "Quillora App";
-  std::string version = "0.38.0";
-  std::string executable = "app-quillora";
-  std::string identifier = "com.quillora.app";
-  std::string window_label = "main";
-  std::string window_title = "Quillora";
-  int window_width = 1000;
-  int window_height = 800;
-  std::string window_url = "index.html";
-};
-
-// The platform pieces a host plugs into the start-up.
-struct Backends {
-  AudioOutputFactory open_audio_output;
-  SynthesiserFactory create_synthesiser;
-};
 
 // Builds the description on a short-lived thread with an 8 MiB stack; stops the
 // process when the thread cannot be created or the description cannot be built.

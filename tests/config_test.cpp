@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
@@ -204,6 +206,61 @@ TEST_F(ConfigCommands, FailedSaveLeavesTheSharedCopyUnchanged) {
                                   "\": Io(Os { code: 21, kind: IsADirectory, message: \"Is a directory\" })"}})
                 .dump());
   EXPECT_EQ(current(), ConfigImpl("/initial", "initial-voice"));
+}
+
+// Files may grow to `bytes` only while it lives; a write past that fails as
+// on a full disk (EFBIG instead of the signal, which is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int);
+};
+
+TEST_F(ConfigCommands, ASaveThatFailsHalfWayLeavesThePreviousFileWhole) {
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(save_config(app, shared, SaveConfigRequest{ConfigImpl("/kept", "kept-voice")}));
+  ::testing::internal::GetCapturedStderr();
+  const std::string kept = *read_whole_file(config_dir / "config.json");
+
+  CommandResult<> saved;
+  {
+    FileSizeLimit limit(24);  // shorter than any settings text
+    saved = save_config(app, shared, SaveConfigRequest{ConfigImpl("/a/much/longer/library/path", "other")});
+  }
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().message(), "failed to save settings into \"" + (config_dir / "config.json").string() +
+                                         "\": Io(Os { code: 27, kind: FileTooLarge, message: \"File too large\" })");
+  EXPECT_EQ(*read_whole_file(config_dir / "config.json"), kept);
+  EXPECT_EQ(current(), ConfigImpl("/kept", "kept-voice"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(config_dir)) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"config.json"}) << "no partial file is left behind";
+}
+
+TEST(ConfigWrite, KeepsTheFilesPermissionsAndWritesThroughASymbolicLink) {
+  TempDir dir;
+  auto real = dir / "real.json";
+  ASSERT_TRUE(ConfigImpl("/one", std::nullopt).write_to_file(real));
+  std::filesystem::permissions(real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink(real, dir / "config.json");
+  ASSERT_TRUE(ConfigImpl("/two", std::nullopt).write_to_file(dir / "config.json"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "config.json"));
+  EXPECT_EQ(ConfigImpl::read_from_file(real)->library_root_path(), "/two");
+  EXPECT_EQ(std::filesystem::status(real).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(ConfigCommandsWithoutDirectory, FailWithTheShellError) {

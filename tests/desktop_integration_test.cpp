@@ -1,15 +1,22 @@
 // search_in_dictionary and reveal_library_directory against a recording
-// xdg-open placed first on PATH.
+// xdg-open stand-in.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "commands/config.hpp"
+#include "db/pool.hpp"
 #include "model/config.hpp"
+#include "platform/xdg_opener.hpp"
 #include "support/desktop_app.hpp"
 #include "support/temp_dir.hpp"
 
@@ -46,31 +53,32 @@ int zombie_children() {
   return zombies;
 }
 
+// The application handle with an xdg-open stand-in that records its
+// arguments (NUL-separated) and, when told to, fails with an error text. Its
+// reveal waits briefly, so that a stand-in that stays running ends the wait soon.
 class DesktopCommands : public ::testing::Test {
  protected:
+  static constexpr std::chrono::milliseconds kRevealWait{300};
+
   DesktopCommands() : app(config_dir.path()) {
     std::filesystem::create_directories(bin);
-    write_stub(
-        "#!/bin/sh\n"
-        "for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> \"$XDG_OPEN_RECORD.part\"\n"
-        "mv \"$XDG_OPEN_RECORD.part\" \"$XDG_OPEN_RECORD\"\n"
-        "if [ -n \"$XDG_OPEN_FAIL\" ]; then echo \"$XDG_OPEN_FAIL\" >&2; exit 4; fi\n");
-    const char* path = std::getenv("PATH");
-    old_path = path ? path : "";
-    setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
-    setenv("XDG_OPEN_RECORD", record.c_str(), 1);
-    unsetenv("XDG_OPEN_FAIL");
+    write_stub(recording_script(""));
+    app.registry().manage<Opener>(make_xdg_opener(opener.string(), kRevealWait));
     app.registry().manage(std::make_shared<CommandEnvConfig>(std::make_unique<ConfigImpl>()));
   }
-  ~DesktopCommands() override {
-    setenv("PATH", old_path.c_str(), 1);
-    unsetenv("XDG_OPEN_RECORD");
-    unsetenv("XDG_OPEN_FAIL");
+
+  // Records the arguments, then runs `then`.
+  std::string recording_script(const std::string& then) const {
+    return "#!/bin/sh\n"
+           "for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" +
+           record.string() + ".part'\nmv '" + record.string() + ".part' '" + record.string() + "'\n" + then;
   }
 
   void write_stub(const std::string& script) {
-    std::ofstream(bin / "xdg-open") << script;
-    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    std::filesystem::path staged = bin / "staged";
+    std::ofstream(staged) << script;
+    std::filesystem::permissions(staged, std::filesystem::perms::owner_all);
+    std::filesystem::rename(staged, opener);  // never a half-written script
   }
 
   // The arguments of the one xdg-open run, once it has finished recording.
@@ -95,8 +103,8 @@ class DesktopCommands : public ::testing::Test {
   TempDir config_dir;
   TempDir scratch;
   std::filesystem::path bin = scratch.path() / "bin";
+  std::filesystem::path opener = bin / "xdg-open";
   std::filesystem::path record = scratch.path() / "xdg-open.args";
-  std::string old_path;
   FakeAppHandle app;
 };
 
@@ -112,7 +120,7 @@ TEST_F(DesktopCommands, DictionaryGetsTheTextUnchangedAsOneArgument) {
 }
 
 TEST_F(DesktopCommands, DictionaryFailsWhenXdgOpenCannotStart) {
-  setenv("PATH", (scratch.path() / "empty").c_str(), 1);
+  std::filesystem::remove(opener);
   Outcome outcome = call(app, "search_in_dictionary", {{"req", {{"text", "apple"}}}});
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error()["name"], "Generic");
@@ -149,7 +157,7 @@ TEST_F(DesktopCommands, RevealFailsForADeletedDirectoryWithoutRunningTheTool) {
 
 TEST_F(DesktopCommands, RevealFailsWithTheToolsErrorText) {
   save_library_directory(scratch.path());
-  setenv("XDG_OPEN_FAIL", "no method available for opening it", 1);
+  write_stub(recording_script("echo 'no method available for opening it' >&2\nexit 4\n"));
   Outcome outcome = call(app, "reveal_library_directory", {{"req", Json::object()}});
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error()["message"],
@@ -159,7 +167,7 @@ TEST_F(DesktopCommands, RevealFailsWithTheToolsErrorText) {
 
 TEST_F(DesktopCommands, RevealWaitsForTheToolButNotForWhatItLeftRunning) {
   // Like a file manager started by xdg-open that keeps the inherited standard error open.
-  write_stub("#!/bin/sh\nsleep 30 &\nprintf '%s\\0' \"$@\" > \"$XDG_OPEN_RECORD\"\n");
+  write_stub(recording_script("sleep 30 &\n"));
   save_library_directory(scratch.path());
   auto start = std::chrono::steady_clock::now();
   Outcome outcome = call(app, "reveal_library_directory", {{"req", Json::object()}});
@@ -167,11 +175,95 @@ TEST_F(DesktopCommands, RevealWaitsForTheToolButNotForWhatItLeftRunning) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+TEST_F(DesktopCommands, RevealAnswersWhileTheToolStaysInTheForegroundAndReapsItLater) {
+  // xdg-open's generic mode runs the file manager in the foreground.
+  std::filesystem::path pid_file = scratch.path() / "opener.pid";
+  write_stub(recording_script("echo $$ > '" + pid_file.string() + "'\nexec sleep 600\n"));
+  save_library_directory(scratch.path());
+  auto answer = std::make_shared<std::promise<Outcome>>();
+  auto answered = answer->get_future();
+  std::thread([this, answer] {
+    answer->set_value(call(app, "reveal_library_directory", {{"req", Json::object()}}));
+  }).detach();
+  bool ready = answered.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(pid_file) && !read_text(pid_file).empty(); }));
+  ::kill(std::stoi(read_text(pid_file)), SIGTERM);
+  ASSERT_TRUE(ready) << "the reveal waited for the tool to end";
+  Outcome outcome = answered.get();
+  ASSERT_TRUE(outcome) << outcome.error().dump();
+  EXPECT_EQ(*outcome, Json::object());
+  EXPECT_TRUE(eventually([] { return zombie_children() == 0; })) << "the tool was reaped once it ended";
+}
+
 TEST_F(DesktopCommands, RevealWithoutAConfigurationDirectoryIsAShellError) {
   FakeAppHandle homeless(std::nullopt);
+  homeless.registry().manage<Opener>(make_xdg_opener(opener.string()));
   Outcome outcome = call(homeless, "reveal_library_directory", {{"req", Json::object()}});
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error()["name"], "Shell");
+}
+
+// An opener whose reveal never returns until released, as a file manager
+// that stays in the foreground behind an opener that waits for it.
+class StuckOpener final : public Opener {
+ public:
+  Result<> open(const std::string&) override { return {}; }
+  Result<> reveal(const std::filesystem::path&) override {
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [&] { return released; });
+    return {};
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released = true;
+    released_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool released = false;
+};
+
+TEST(StuckReveals, LeaveTheStudyLogCommandsTheirWorkers) {
+  TempDir config_dir;
+  FakeAppHandle app(config_dir.path());
+  auto opener = std::make_shared<StuckOpener>();
+  app.registry().manage<Opener>(opener);
+  ::testing::internal::CaptureStderr();
+  auto pool = start_database(app.runtime(), "sqlite://" + (config_dir / "database.db").string());
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(pool) << pool.error().debug();
+  app.registry().manage(std::make_shared<CommandEnvPool>(*pool));
+  app.registry().manage(std::make_shared<CommandEnvConfig>(std::make_unique<ConfigImpl>("/lib", std::nullopt)));
+  // The directory the reveals show must exist, or they fail before the opener.
+  ASSERT_TRUE(ConfigImpl(config_dir.path().string(), std::nullopt).write_to_file(settings_file_in(config_dir.path())));
+
+  // More reveals than the runtime has workers, each stuck in the opener.
+  const Dispatcher dispatcher = make_application_dispatcher();
+  std::vector<std::future<Outcome>> reveals;
+  for (int i = 0; i < 3; ++i) {
+    auto answer = std::make_shared<std::promise<Outcome>>();
+    reveals.push_back(answer->get_future());
+    dispatcher.dispatch(Invocation{"reveal_library_directory", {{"req", Json::object()}}, &app, nullptr},
+                        [answer](Outcome outcome) { answer->set_value(std::move(outcome)); });
+  }
+  auto insert = std::async(std::launch::async, [&] {
+    return call(app, "insert_study_log",
+                {{"req",
+                  {{"file_path", "/lib/a.quillora.yaml"},
+                   {"sentence_id", "s1"},
+                   {"hint_count", 0},
+                   {"audio_count", 1},
+                   {"duration_ms", 2},
+                   {"created_at", 3}}}});
+  });
+  const bool answered = insert.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  opener->release();
+  ASSERT_TRUE(answered) << "insert_study_log waited for a worker that a reveal held";
+  Outcome outcome = insert.get();
+  EXPECT_TRUE(outcome) << outcome.error().dump();
+  for (auto& reveal : reveals) reveal.wait();
 }
 
 }  // namespace

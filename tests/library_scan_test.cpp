@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "model/library_scan.hpp"
 #include "platform/files.hpp"
+#include "platform/zip/zip_archive.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillora {
@@ -126,6 +129,36 @@ TEST(LibraryScan, UnreadableFilesBecomeWarnings) {
   EXPECT_EQ(err.size(), result->warnings[1].message.size() + result->warnings[2].message.size());
   EXPECT_NE(err.find(result->warnings[1].message), std::string::npos);
   EXPECT_NE(err.find(result->warnings[2].message), std::string::npos);
+}
+
+TEST(LibraryScan, ADocumentOverTheSizeLimitIsAWarningWithoutBeingRead) {
+  TempDir tmp;
+  write_file(tmp / "good.quillora.yaml", library_yaml("good"));
+  // Sparse: the size is declared, nothing is stored.
+  std::filesystem::path huge = tmp / "huge.quillora.yaml";
+  write_file(huge, "");
+  std::filesystem::resize_file(huge, kMaxZipEntrySize + 1);
+  auto result = scan(tmp.path());
+  ASSERT_TRUE(result);
+  EXPECT_EQ(names(*result), (std::vector<std::string>{"good.quillora.yaml"}));
+  ASSERT_EQ(result->warnings.size(), 1u);
+  EXPECT_EQ(result->warnings[0].message, "warning \"" + huge.string() +
+                                             "\": Io(Custom { kind: FileTooLarge, error: \"the file is larger than " +
+                                             std::to_string(kMaxZipEntrySize) + " bytes\" })");
+}
+
+TEST(LibraryScan, ALoaderThatThrowsGivesThatFileAWarning) {
+  ScanResult result;
+  load_all(
+      {"/r/a.quillora.yaml", "/r/b.quillora.yaml"},
+      [](const std::filesystem::path& path) -> LoadOutcome {
+        if (path.filename() == "a.quillora.yaml") throw std::length_error("too long");
+        return FileWarning{path, "loaded"};
+      },
+      result);
+  ASSERT_EQ(result.warnings.size(), 2u);
+  EXPECT_EQ(result.warnings[0].message, "warning \"/r/a.quillora.yaml\": Generic(\"too long\")");
+  EXPECT_EQ(result.warnings[1].message, "loaded");
 }
 
 TEST(LibraryScan, ManyFilesLoadInParallelIntoSortedOrder) {

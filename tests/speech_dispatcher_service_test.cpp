@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,6 +60,10 @@ class FakeSpeechService {
   // From now on requests are read and kept but never answered, as by a
   // service stuck on a sound device that is not there.
   void go_silent() { silent_ = true; }
+
+  // Voice listings never end: a line a second, always within the reply's
+  // time limit, until the service goes.
+  void trickle_voice_listings() { trickle_ = true; }
 
   int connections() const {
     std::lock_guard lock(mutex_);
@@ -118,6 +124,11 @@ class FakeSpeechService {
       if (silent_) continue;
       if (request.starts_with("LIST OUTPUT_MODULES")) {
         reply(fd, "250-fake\r\n250 OK MODULE LIST SENT\r\n");
+      } else if (request.starts_with("LIST SYNTHESIS_VOICES") && trickle_) {
+        while (!stopping_ && ::send(fd, "249-Slow\ten\tnone\r\n", 18, MSG_NOSIGNAL) == 18) {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        break;
       } else if (request.starts_with("LIST SYNTHESIS_VOICES")) {
         reply(fd, "249-Alpha\ten\tnone\r\n249-Alpha+Max\ten\tMax\r\n249-Beta\tde\tnone\r\n249 OK VOICE LIST SENT\r\n");
       } else if (request == "SPEAK") {
@@ -149,6 +160,7 @@ class FakeSpeechService {
   int listener_ = -1;
   std::atomic<bool> stopping_ = false;
   std::atomic<bool> silent_ = false;
+  std::atomic<bool> trickle_ = false;
   std::thread acceptor_;
   mutable std::mutex mutex_;
   std::vector<std::thread> clients_;
@@ -164,6 +176,7 @@ class FakeSpeechService {
 class SpeechDispatcherService : public ::testing::Test {
  protected:
   void SetUp() override {
+    prepare_service();
     if (const char* previous = std::getenv("SPEECHD_ADDRESS")) previous_address_ = previous;
     ::setenv("SPEECHD_ADDRESS", service.address().c_str(), 1);
     auto connected = connect_speech_dispatcher();
@@ -177,6 +190,9 @@ class SpeechDispatcherService : public ::testing::Test {
       ::unsetenv("SPEECHD_ADDRESS");
     }
   }
+
+  // What the service is told before the synthesiser connects.
+  virtual void prepare_service() {}
 
   testing::TempDir dir;
   FakeSpeechService service{dir / "speechd.sock"};
@@ -231,6 +247,33 @@ TEST_F(SpeechDispatcherService, AServiceThatStopsAnsweringIsNotWaitedForOnEveryC
   EXPECT_NE(again.error().debug.find("did not answer within 5 seconds"), std::string::npos) << again.error().debug;
   EXPECT_EQ(service.connections(), connections) << "the next call fails at once, without waiting again";
   EXPECT_EQ(service.spoken(), std::vector<std::string>{"hello"});
+}
+
+class NeverEndingVoiceListing : public SpeechDispatcherService {
+ protected:
+  void prepare_service() override { service.trickle_voice_listings(); }
+};
+
+TEST_F(NeverEndingVoiceListing, AnswersWithinTheWaitAndThenFailsAtOnceForAWhile) {
+  // The caller's thread stands for the window's: it must get an answer. (A
+  // caller that never gets one is left behind, detached, to fail the test.)
+  auto list_on_own_thread = [this] {
+    auto answer = std::make_shared<std::promise<SpeechResult<std::vector<Voice>>>>();
+    std::thread([tts = synthesiser.get(), answer] { answer->set_value(tts->voices()); }).detach();
+    return answer->get_future();
+  };
+  auto listed = list_on_own_thread();
+  ASSERT_EQ(listed.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "voices() never answered";
+  auto first = listed.get();
+  ASSERT_FALSE(first);
+  EXPECT_NE(first.error().debug.find("did not finish within"), std::string::npos) << first.error().debug;
+
+  int connections = service.connections();
+  auto again = list_on_own_thread();
+  ASSERT_EQ(again.wait_for(std::chrono::seconds(1)), std::future_status::ready) << "the second call waited again";
+  EXPECT_FALSE(again.get());
+  EXPECT_EQ(service.connections(), connections) << "no new listing during the pause";
+  EXPECT_TRUE(synthesiser->speak("still speaks", true)) << "the listing holds no lock that speaking needs";
 }
 
 }  // namespace

@@ -134,6 +134,16 @@ TEST(FetchRowsByQuery, FailsWithSqlitesMessageAndKeepsEarlierStatements) {
   EXPECT_EQ(db.rows("select count(*) as n from kept"), Json::parse(R"([{"n":0}])"));
 }
 
+TEST(FetchRowsByQuery, RefusesSqlWithANulCharacterWherever) {
+  StudyLogDatabase db;
+  const std::string refused =
+      "failed to fetch record: Database(SqliteError { code: 21, message: \"the SQL text contains a NUL character\" })";
+  for (std::string sql : {std::string("select 1\0", 9), std::string("\0select 1", 9), std::string("select 1; \0", 12),
+                          std::string(" -- c\n\0", 7)}) {
+    EXPECT_EQ(db.rows(sql), Json(refused)) << Json(sql).dump();
+  }
+}
+
 TEST(FetchStudyLogs, ReturnsTheNewestRecordsFirst) {
   StudyLogDatabase db;
   for (int i = 0; i < 10; ++i) db.add("a.yaml", "s" + std::to_string(i), i, 0, 100, (i * 7) % 10);
@@ -219,6 +229,34 @@ TEST(StudyLogRequests, DecodeTheirFieldsAndRefuseWrongOnes) {
             "invalid type: sequence, expected struct FetchStudyLogsRequest");
   EXPECT_EQ(FetchRowsByQueryRequest::from_json(Json::parse(R"({"sql":1})")).error(),
             "invalid type: integer `1`, expected a string");
+}
+
+TEST(StudyLogRequests, RefuseCountsAndTimesOutsideTheSigned64BitRange) {
+  const std::string fields = R"("file_path":"/a","sentence_id":"s")";
+  struct Case {
+    std::string counts;
+    std::string error;  // empty: accepted
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"("hint_count":9223372036854775807,"audio_count":0,"duration_ms":0,"created_at":-9223372036854775808)",
+            ""},
+           {R"("hint_count":9223372036854775808,"audio_count":0,"duration_ms":0,"created_at":0)",
+            "invalid value: integer `9223372036854775808`, expected i64"},
+           {R"("hint_count":0,"audio_count":18446744073709551615,"duration_ms":0,"created_at":0)",
+            "invalid value: integer `18446744073709551615`, expected i64"},
+           {R"("hint_count":0,"audio_count":0,"duration_ms":18446744073709551615,"created_at":0)",
+            "invalid value: integer `18446744073709551615`, expected i64"},
+           {R"("hint_count":0,"audio_count":0,"duration_ms":0,"created_at":9223372036854775808)",
+            "invalid value: integer `9223372036854775808`, expected i64"},
+       }) {
+    auto decoded = InsertStudyLogRequest::from_json(Json::parse("{" + fields + "," + c.counts + "}"));
+    if (c.error.empty()) {
+      EXPECT_TRUE(decoded.has_value()) << c.counts << ": " << decoded.error();
+    } else {
+      ASSERT_FALSE(decoded.has_value()) << c.counts;
+      EXPECT_EQ(decoded.error(), c.error) << c.counts;
+    }
+  }
 }
 
 }  // namespace

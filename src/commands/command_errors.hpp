@@ -5,14 +5,9 @@
 #include <utility>
 
 #include "json.hpp"
+#include "shell_error.hpp"
 
 namespace quillora {
-
-// An error of the window shell, in practice "the configuration directory cannot be resolved".
-struct ShellError {
-  std::string display;  // what the page shows
-  std::string debug;    // what diagnostics print
-};
 
 class CommandError {
  public:

@@ -4,10 +4,6 @@
 
 namespace quillora {
 
-namespace {
-constexpr const char* kConfigFileName = "config.json";
-}
-
 std::expected<SaveConfigRequest, std::string> SaveConfigRequest::from_json(const Json& value) {
   RecordReader reader(value, "struct SaveCondigRequest");
   auto config = reader.record<ConfigImpl>("config");
@@ -18,7 +14,7 @@ std::expected<SaveConfigRequest, std::string> SaveConfigRequest::from_json(const
 CommandResult<> load_config(AppHandle& handle, CommandEnvConfig& shared) {
   auto dir = handle.app_config_dir();
   if (!dir) return std::unexpected(CommandError::shell(dir.error()));
-  ConfigImpl config = ConfigImpl::read_from_file_or_default(*dir / kConfigFileName);
+  ConfigImpl config = ConfigImpl::read_from_file_or_default(settings_file_in(*dir));
   {
     auto lock = shared.config.lock();
     *lock = config.clone();
@@ -31,7 +27,7 @@ CommandResult<> load_config(AppHandle& handle, CommandEnvConfig& shared) {
 CommandResult<> save_config(AppHandle& handle, CommandEnvConfig& shared, const SaveConfigRequest& req) {
   auto dir = handle.app_config_dir();
   if (!dir) return std::unexpected(CommandError::shell(dir.error()));
-  std::filesystem::path path = *dir / kConfigFileName;
+  std::filesystem::path path = settings_file_in(*dir);
   if (auto written = req.config.write_to_file(path); !written) {
     std::string shown = is_valid_utf8(path.string()) ? debug_quote(path.string()) : "None";
     return std::unexpected(

@@ -1,7 +1,5 @@
 #include "commands/dictionary.hpp"
 
-#include "platform/process.hpp"
-
 namespace quillora {
 
 std::expected<SearchInDictionaryRequest, std::string> SearchInDictionaryRequest::from_json(const Json& value) {
@@ -11,9 +9,8 @@ std::expected<SearchInDictionaryRequest, std::string> SearchInDictionaryRequest:
   return SearchInDictionaryRequest{std::move(text)};
 }
 
-CommandResult<> search_in_dictionary(const SearchInDictionaryRequest& req) {
-  // One argument, no shell: the text cannot become an option or a command.
-  auto started = start_detached("xdg-open", {"dict://" + req.text});
+CommandResult<> search_in_dictionary(Opener& opener, const SearchInDictionaryRequest& req) {
+  auto started = opener.open("dict://" + req.text);
   if (!started)
     return std::unexpected(CommandError::generic("failed to open dictionary: " + started.error().details()));
   return nullptr;

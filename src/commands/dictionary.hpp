@@ -2,6 +2,7 @@
 #pragma once
 
 #include "commands/state.hpp"
+#include "opener.hpp"
 
 namespace quillora {
 
@@ -10,7 +11,7 @@ struct SearchInDictionaryRequest {
   static std::expected<SearchInDictionaryRequest, std::string> from_json(const Json& value);
 };
 
-// Opens "dict://" + text (unchanged) with xdg-open and returns null without waiting for it.
-CommandResult<> search_in_dictionary(const SearchInDictionaryRequest& req);
+// Opens "dict://" + text (unchanged) with the opener and returns null without waiting for it.
+CommandResult<> search_in_dictionary(Opener& opener, const SearchInDictionaryRequest& req);
 
 }  // namespace quillora

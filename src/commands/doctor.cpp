@@ -1,6 +1,6 @@
 #include "commands/doctor.hpp"
 
-#include "startup.hpp"
+#include "app_identity.hpp"
 #include "utf8.hpp"
 
 namespace quillora {
@@ -35,7 +35,7 @@ CommandResult<> diagnose(AppHandle& handle, CommandEnvTts& tt, const DiagnoseReq
     out["database_path"] = "";
   }
 
-  out["version"] = AppDescription{}.version;
+  out["version"] = std::string(kAppVersion);
   out["error_messages"] = std::move(messages);
   return out;
 }

@@ -29,7 +29,7 @@ Json load_library_files_response(const ScanResult& scan) {
 CommandResult<> load_library_files(AppHandle& handle, const LoadLibraryFileRequest&) {
   auto dir = handle.app_config_dir();
   if (!dir) return std::unexpected(CommandError::shell(dir.error()));
-  ConfigImpl config = ConfigImpl::read_from_file_or_default(*dir / "config.json");
+  ConfigImpl config = ConfigImpl::read_from_file_or_default(settings_file_in(*dir));
   auto scan = LibraryRootPath(config.library_root_path()).find_data_files_with_warnings();
   if (!scan) return std::unexpected(CommandError::generic("failed to open data files: " + scan.error().debug()));
   return load_library_files_response(*scan);

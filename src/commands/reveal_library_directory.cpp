@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "model/config.hpp"
-#include "platform/process.hpp"
 
 namespace quillora {
 
@@ -16,20 +15,10 @@ std::expected<RevealLibraryDirectoryRequest, std::string> RevealLibraryDirectory
   return RevealLibraryDirectoryRequest{};
 }
 
-namespace {
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
-}  // namespace
-
-Result<> reveal_directory(const std::filesystem::path& directory) {
-  // xdg-open has no "select this item" mode: it opens the directory itself.
-  // Given a file it would open the file, and given a missing path it fails
-  // without naming it, so the directory is checked first. The path is made
-  // absolute so that it can never read as an option.
+Result<> reveal_directory(const std::filesystem::path& directory, Opener& opener) {
+  // Given a file the opener would open the file, and given a missing path it
+  // fails without naming it, so the directory is checked first. The path is
+  // made absolute so that it can never read as an option.
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(directory, ec);
   if (ec) absolute = directory;
@@ -44,20 +33,14 @@ Result<> reveal_directory(const std::filesystem::path& directory) {
     return std::unexpected(Error::io_custom(
         io_kind_name(ENOTDIR), "the library directory " + debug_quote(absolute.string()) + " is not a directory"));
   }
-  auto finished = run_capturing_errors("xdg-open", {absolute.string()});
-  if (!finished) return std::unexpected(finished.error());
-  if (!finished->succeeded()) {
-    return std::unexpected(Error::io_custom(
-        "Other", "xdg-open failed with " + finished->describe_status() + ": " + trimmed(finished->error_output)));
-  }
-  return {};
+  return opener.reveal(absolute);
 }
 
-CommandResult<> reveal_library_directory(AppHandle& handle, const RevealLibraryDirectoryRequest&) {
+CommandResult<> reveal_library_directory(AppHandle& handle, Opener& opener, const RevealLibraryDirectoryRequest&) {
   auto dir = handle.app_config_dir();
   if (!dir) return std::unexpected(CommandError::shell(dir.error()));
-  ConfigImpl config = ConfigImpl::read_from_file_or_default(*dir / "config.json");
-  if (auto revealed = reveal_directory(config.library_root_path()); !revealed) {
+  ConfigImpl config = ConfigImpl::read_from_file_or_default(settings_file_in(*dir));
+  if (auto revealed = reveal_directory(config.library_root_path(), opener); !revealed) {
     return std::unexpected(CommandError::generic("failed to reveal library directory: " + revealed.error().debug()));
   }
   return Json::object();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "commands/state.hpp"
+#include "opener.hpp"
 #include "preclude.hpp"
 
 namespace quillora {
@@ -12,12 +13,11 @@ struct RevealLibraryDirectoryRequest {
   static std::expected<RevealLibraryDirectoryRequest, std::string> from_json(const Json& value);
 };
 
-// Opens an existing directory with xdg-open and waits for it; an Io error
-// when the directory is missing, the tool cannot start or it reports failure
-// (its standard error in the message).
-Result<> reveal_directory(const std::filesystem::path& directory);
+// Shows an existing directory with the opener; an Io error when the
+// directory is missing, or the opener cannot start or reports failure.
+Result<> reveal_directory(const std::filesystem::path& directory, Opener& opener);
 
 // Reads the settings file again and reveals its library directory. {} on success.
-CommandResult<> reveal_library_directory(AppHandle& handle, const RevealLibraryDirectoryRequest& req);
+CommandResult<> reveal_library_directory(AppHandle& handle, Opener& opener, const RevealLibraryDirectoryRequest& req);
 
 }  // namespace quillora

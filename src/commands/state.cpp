@@ -35,6 +35,12 @@ bool Dispatcher::dispatch(Invocation inv, Reply reply) const {
   return false;
 }
 
+std::vector<std::string> Dispatcher::names() const {
+  std::vector<std::string> out;
+  for (const auto& entry : commands_) out.push_back(entry.name);
+  return out;
+}
+
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 }  // namespace quillora

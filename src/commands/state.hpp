@@ -176,6 +176,8 @@ class Dispatcher {
   // sync command, on a runtime worker for the async one). Returns false,
   // without answering, when no command has that name.
   bool dispatch(Invocation inv, Reply reply) const;
+  // The command names, in the table's order.
+  std::vector<std::string> names() const;
 
  private:
   std::vector<CommandEntry> commands_;

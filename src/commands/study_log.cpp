@@ -1,7 +1,5 @@
 #include "commands/study_log.hpp"
 
-#include <limits>
-
 #include "db/fetch_recent_study_log_summary.hpp"
 #include "db/fetch_rows_by_query.hpp"
 #include "db/fetch_study_log.hpp"
@@ -16,18 +14,11 @@ constexpr const char* kFetchFailed = "failed to fetch record: ";
 
 CommandError fetch_failed(const Error& error) { return CommandError::generic(kFetchFailed + error.debug()); }
 
-// A 32-bit integer field: other integers are refused as out of range.
 std::expected<std::int32_t, std::string> days_field(const Json& value, std::string_view shape) {
-  if (!value.is_object()) return std::unexpected(invalid_type(value, shape));
-  auto field = value.find("days");
-  if (field == value.end()) return std::unexpected("missing field `days`");
-  if (!field->is_number_integer()) return std::unexpected(invalid_type(*field, "i32"));
-  const bool fits = field->is_number_unsigned()
-                        ? field->get<std::uint64_t>() <= std::uint64_t{std::numeric_limits<std::int32_t>::max()}
-                        : field->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-                              field->get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
-  if (!fits) return std::unexpected("invalid value: integer `" + field->dump() + "`, expected i32");
-  return static_cast<std::int32_t>(field->get<std::int64_t>());
+  RecordReader reader(value, shape);
+  auto days = reader.required<std::int32_t>("days");
+  if (reader.error()) return std::unexpected(*reader.error());
+  return days;
 }
 
 }  // namespace
@@ -122,22 +113,20 @@ CommandResult<> fetch_recent_summaries(Runtime& runtime, CommandEnvPool& shared_
 
 }  // namespace study_log
 
-CommandResult<> insert_study_log(AppHandle& app, CommandEnvPool& pool, CommandEnvConfig& config,
-                                 const InsertStudyLogRequest& req) {
-  return study_log::insert(app.runtime(), pool, config, req);
+CommandResult<> insert_study_log(CommandEnvPool& pool, CommandEnvConfig& config, const InsertStudyLogRequest& req) {
+  return study_log::insert(pool.workers, pool, config, req);
 }
 
-CommandResult<> fetch_rows_by_query(AppHandle& app, CommandEnvPool& pool, const FetchRowsByQueryRequest& req) {
-  return study_log::fetch_rows(app.runtime(), pool, req);
+CommandResult<> fetch_rows_by_query(CommandEnvPool& pool, const FetchRowsByQueryRequest& req) {
+  return study_log::fetch_rows(pool.workers, pool, req);
 }
 
-CommandResult<> fetch_study_logs(AppHandle& app, CommandEnvPool& pool, const FetchStudyLogsRequest& req) {
-  return study_log::fetch_logs(app.runtime(), pool, req);
+CommandResult<> fetch_study_logs(CommandEnvPool& pool, const FetchStudyLogsRequest& req) {
+  return study_log::fetch_logs(pool.workers, pool, req);
 }
 
-CommandResult<> fetch_recent_study_log_summaries(AppHandle& app, CommandEnvPool& pool,
-                                                 const FetchRecentStudyLogSummariesRequest& req) {
-  return study_log::fetch_recent_summaries(app.runtime(), pool, req);
+CommandResult<> fetch_recent_study_log_summaries(CommandEnvPool& pool, const FetchRecentStudyLogSummariesRequest& req) {
+  return study_log::fetch_recent_summaries(pool.workers, pool, req);
 }
 
 }  // namespace quillora

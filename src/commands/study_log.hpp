@@ -1,7 +1,7 @@
 // The study-log commands: insert_study_log, fetch_rows_by_query,
 // fetch_study_logs and fetch_recent_study_log_summaries. Each holds the pool's
-// lock for its whole database work, which runs on the async runtime while the
-// command waits.
+// lock for its whole database work, which runs on the database's workers while
+// the command waits.
 #pragma once
 
 #include <cstdint>
@@ -44,14 +44,12 @@ struct FetchRowsByQueryRequest {
 // is longer than the root and starts with that prefix byte for byte; nothing otherwise.
 std::optional<std::string> to_relative_path(std::string_view path, std::string_view root);
 
-CommandResult<> insert_study_log(AppHandle& app, CommandEnvPool& pool, CommandEnvConfig& config,
-                                 const InsertStudyLogRequest& req);
-CommandResult<> fetch_rows_by_query(AppHandle& app, CommandEnvPool& pool, const FetchRowsByQueryRequest& req);
-CommandResult<> fetch_study_logs(AppHandle& app, CommandEnvPool& pool, const FetchStudyLogsRequest& req);
-CommandResult<> fetch_recent_study_log_summaries(AppHandle& app, CommandEnvPool& pool,
-                                                 const FetchRecentStudyLogSummariesRequest& req);
+CommandResult<> insert_study_log(CommandEnvPool& pool, CommandEnvConfig& config, const InsertStudyLogRequest& req);
+CommandResult<> fetch_rows_by_query(CommandEnvPool& pool, const FetchRowsByQueryRequest& req);
+CommandResult<> fetch_study_logs(CommandEnvPool& pool, const FetchStudyLogsRequest& req);
+CommandResult<> fetch_recent_study_log_summaries(CommandEnvPool& pool, const FetchRecentStudyLogSummariesRequest& req);
 
-// The same commands given the runtime directly (the application handle only supplies it).
+// The same commands with the database work run on the given runtime.
 namespace study_log {
 CommandResult<> insert(Runtime& runtime, CommandEnvPool& pool, CommandEnvConfig& config,
                        const InsertStudyLogRequest& req);

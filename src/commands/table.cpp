@@ -20,16 +20,16 @@ Dispatcher make_application_dispatcher() {
                                                FromJson<SaveConfigRequest>{"req"}));
   commands.push_back(
       sync_command<load_library_files>("load_library_files", Handle{}, FromJson<LoadLibraryFileRequest>{"req"}));
-  commands.push_back(sync_command<insert_study_log>("insert_study_log", Handle{}, Shared<CommandEnvPool>{"pool"},
+  commands.push_back(sync_command<insert_study_log>("insert_study_log", Shared<CommandEnvPool>{"pool"},
                                                     Shared<CommandEnvConfig>{"config"},
                                                     FromJson<InsertStudyLogRequest>{"req"}));
-  commands.push_back(sync_command<fetch_rows_by_query>("fetch_rows_by_query", Handle{}, Shared<CommandEnvPool>{"pool"},
+  commands.push_back(sync_command<fetch_rows_by_query>("fetch_rows_by_query", Shared<CommandEnvPool>{"pool"},
                                                        FromJson<FetchRowsByQueryRequest>{"req"}));
-  commands.push_back(sync_command<fetch_study_logs>("fetch_study_logs", Handle{}, Shared<CommandEnvPool>{"pool"},
+  commands.push_back(sync_command<fetch_study_logs>("fetch_study_logs", Shared<CommandEnvPool>{"pool"},
                                                     FromJson<FetchStudyLogsRequest>{"req"}));
-  commands.push_back(sync_command<fetch_recent_study_log_summaries>(
-      "fetch_recent_study_log_summaries", Handle{}, Shared<CommandEnvPool>{"pool"},
-      FromJson<FetchRecentStudyLogSummariesRequest>{"req"}));
+  commands.push_back(
+      sync_command<fetch_recent_study_log_summaries>("fetch_recent_study_log_summaries", Shared<CommandEnvPool>{"pool"},
+                                                     FromJson<FetchRecentStudyLogSummariesRequest>{"req"}));
   commands.push_back(sync_command<play>("play", Shared<AudioPlayer>{"player"}, Shared<CommandEnvConfig>{"config"},
                                         FromJson<PlayRequest>{"req"}));
   commands.push_back(sync_command<greet>("greet", FromJson<std::string>{"name"}));
@@ -43,10 +43,10 @@ Dispatcher make_application_dispatcher() {
   commands.push_back(
       sync_command<greet_in_english>("greet_in_english", Shared<CommandEnvTts>{"tts"}, FromJson<std::string>{"name"}));
   commands.push_back(sync_command<show_context_menu>("show_context_menu", Handle{}, CallingWindow{}));
-  commands.push_back(
-      sync_command<search_in_dictionary>("search_in_dictionary", FromJson<SearchInDictionaryRequest>{"req"}));
-  commands.push_back(async_command<reveal_library_directory>("reveal_library_directory", Handle{},
-                                                             FromJson<RevealLibraryDirectoryRequest>{"req"}));
+  commands.push_back(sync_command<search_in_dictionary>("search_in_dictionary", Shared<Opener>{"opener"},
+                                                        FromJson<SearchInDictionaryRequest>{"req"}));
+  commands.push_back(async_command<reveal_library_directory>(
+      "reveal_library_directory", Handle{}, Shared<Opener>{"opener"}, FromJson<RevealLibraryDirectoryRequest>{"req"}));
   return Dispatcher(std::move(commands));
 }
 

@@ -99,10 +99,15 @@ class Pool : public std::enable_shared_from_this<Pool> {
 // the migrations; the work runs on the runtime while the caller waits.
 Result<std::shared_ptr<Pool>> start_database(Runtime& runtime, const std::string& url);
 
-// The pool behind one lock: every study-log command holds it for its whole work.
+// The pool behind one lock: every study-log command holds it for its whole
+// work, which runs on the database's own workers. Nothing else runs there, so
+// a task that waits on an outside program (revealing a folder) can never
+// leave a study-log command without a worker.
 struct CommandEnvPool {
+  static constexpr std::size_t kWorkers = 2;
   explicit CommandEnvPool(std::shared_ptr<Pool> p) : pool(std::move(p)) {}
   Guarded<std::shared_ptr<Pool>> pool;
+  Runtime workers{kWorkers};
 };
 
 }  // namespace quillora

@@ -75,18 +75,27 @@ Result<Connection> Connection::open(const std::string& path, Mode mode) {
 
 Result<std::optional<Statement>> Connection::prepare_next(std::string_view& sql) {
   if (sql.size() > static_cast<std::size_t>(INT_MAX)) return std::unexpected(sqlite_error(nullptr, SQLITE_TOOBIG));
-  sqlite3_stmt* raw = nullptr;
-  const char* tail = nullptr;
-  int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, &tail);
-  StatementHandle stmt(raw);
-  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db_.get(), rc));
-  sql.remove_prefix(tail ? static_cast<std::size_t>(tail - sql.data()) : sql.size());
-  if (!stmt) {
-    // Only white space or comments were consumed; anything left is more statements.
-    if (!sql.empty()) return prepare_next(sql);
-    return std::nullopt;
+  // SQLite reads a NUL as the end of the text and would never move past it.
+  if (sql.find('\0') != std::string_view::npos) {
+    return std::unexpected(
+        Error::database(sqlite_error_details(SQLITE_MISUSE, "the SQL text contains a NUL character")));
   }
-  return std::optional<Statement>(Statement(std::move(stmt)));
+  while (!sql.empty()) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+    StatementHandle stmt(raw);
+    if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db_.get(), rc));
+    std::size_t consumed = tail ? static_cast<std::size_t>(tail - sql.data()) : sql.size();
+    sql.remove_prefix(consumed);
+    if (stmt) return std::optional<Statement>(Statement(std::move(stmt)));
+    // Only white space or comments were consumed; anything left is more
+    // statements. Text that SQLite consumes none of is refused, not retried.
+    if (consumed == 0) {
+      return std::unexpected(Error::database(sqlite_error_details(SQLITE_MISUSE, "the SQL text could not be read")));
+    }
+  }
+  return std::nullopt;
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <utility>
 
-#include "db/handle.hpp"
+#include "handle.hpp"
 #include "preclude.hpp"
 
 namespace quillora::db {
 
-using SqliteHandle = handle<sqlite3, sqlite3_close_v2>;
-using StatementHandle = handle<sqlite3_stmt, sqlite3_finalize>;
+using SqliteHandle = handle<sqlite3*, sqlite3_close_v2>;
+using StatementHandle = handle<sqlite3_stmt*, sqlite3_finalize>;
 
 // `SqliteError { code: 1, message: "near \"selec\": syntax error" }`
 std::string sqlite_error_details(int code, std::string_view message);

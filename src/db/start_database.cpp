@@ -5,6 +5,7 @@
 
 #include "db/migration.hpp"
 #include "db/pool.hpp"
+#include "standard_error.hpp"
 
 namespace quillora {
 
@@ -12,11 +13,7 @@ namespace {
 
 constexpr std::string_view kScheme = "sqlite://";
 
-void write_line(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
-}
+void write_line(std::string_view line) { write_to_stderr(std::string(line) + "\n"); }
 
 Result<> create_database(const std::string& path) {
   auto connection = db::Connection::open(path, db::Connection::Mode::ReadWriteCreate);

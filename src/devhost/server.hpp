@@ -7,7 +7,7 @@
 #include <string>
 
 #include "devhost/http.hpp"
-#include "devhost/unique_fd.hpp"
+#include "unique_fd.hpp"
 
 namespace quillora::devhost {
 

@@ -10,6 +10,7 @@
 
 #include "platform/dirs.hpp"
 #include "platform/files.hpp"
+#include "standard_error.hpp"
 #include "utf8.hpp"
 
 namespace quillora {
@@ -85,8 +86,7 @@ ConfigImpl ConfigImpl::read_from_file_or_default(const std::filesystem::path& pa
   if (config) return std::move(*config);
   std::string line = "failed to open the config file from " + debug_quote(path.string()) + " because " +
                      config.error().debug() + ". using default";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  write_to_stderr(line);
   return default_config();
 }
 
@@ -99,8 +99,7 @@ Result<> ConfigImpl::write_to_file(const std::filesystem::path& path) const {
       std::filesystem::create_directories(parent, ec);
       if (ec) return std::unexpected(Error::io_from_errno(ec.value()));
       std::string line = "created missing directories: " + debug_quote(parent.string()) + "\n";
-      std::fwrite(line.data(), 1, line.size(), stderr);
-      std::fflush(stderr);
+      write_to_stderr(line);
     }
   }
   std::string text;

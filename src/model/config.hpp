@@ -5,12 +5,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "guarded.hpp"
 #include "json.hpp"
 #include "preclude.hpp"
 
 namespace quillora {
+
+// The settings file's name in the configuration directory.
+inline constexpr std::string_view kSettingsFileName = "config.json";
+
+inline std::filesystem::path settings_file_in(const std::filesystem::path& config_dir) {
+  return config_dir / kSettingsFileName;
+}
 
 class Config {
  public:

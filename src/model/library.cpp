@@ -1,6 +1,7 @@
 #include "model/library.hpp"
 
 #include "platform/files.hpp"
+#include "platform/zip/zip_archive.hpp"
 #include "utf8.hpp"
 
 namespace quillora {
@@ -51,7 +52,9 @@ Json Library::to_json() const {
 }
 
 Result<Library> read_library_file(const std::filesystem::path& path) {
-  auto text = read_whole_file(path);
+  // Capped like a document inside a ZIP library, so that a huge file is a
+  // warning of the scan instead of an allocation failure.
+  auto text = read_whole_file(path, kMaxZipEntrySize);
   if (!text) return std::unexpected(text.error());
   if (!is_valid_utf8(*text)) {
     return std::unexpected(Error::io_custom("InvalidData", "stream did not contain valid UTF-8"));

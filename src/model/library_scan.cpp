@@ -6,21 +6,18 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <thread>
 #include <variant>
 
 #include "model/library_zip.hpp"
+#include "standard_error.hpp"
 #include "utf8.hpp"
 
 namespace quillora {
 
 namespace {
-
-void write_to_stderr(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
 
 // Runs work(i) for every i below count on one worker per logical processor
 // (never more workers than items) and returns when all are done.
@@ -56,8 +53,6 @@ std::vector<std::filesystem::path> collect_candidates(std::filesystem::directory
   return candidates;
 }
 
-using LoadOutcome = std::variant<LibraryWithMeta, FileWarning>;
-
 LibraryWithMeta with_meta(Library library, const std::filesystem::path& path, LibraryFileType type) {
   return {std::move(library), path.string(), path.filename().string(), type};
 }
@@ -79,19 +74,6 @@ LoadOutcome load_zip(const std::filesystem::path& path) {
   return with_meta(std::move(*library), path, LibraryFileType::Zip);
 }
 
-void load_all(const std::vector<std::filesystem::path>& candidates, LoadOutcome (*load)(const std::filesystem::path&),
-              ScanResult& into) {
-  std::vector<std::optional<LoadOutcome>> outcomes(candidates.size());
-  for_each_in_parallel(candidates.size(), [&](std::size_t i) { outcomes[i] = load(candidates[i]); });
-  for (auto& outcome : outcomes) {
-    if (auto* library = std::get_if<LibraryWithMeta>(&*outcome)) {
-      into.libraries.push_back(std::move(*library));
-    } else {
-      into.warnings.push_back(std::get<FileWarning>(std::move(*outcome)));
-    }
-  }
-}
-
 bool by_file_name(std::string_view a, std::string_view b) {
   auto name = [](std::string_view p) { return p.substr(p.rfind('/') + 1); };
   return name(a) < name(b);
@@ -108,6 +90,26 @@ Json LibraryWithMeta::to_json() const {
   out["relative_path"] = relative_path;
   out["filetype"] = to_string(filetype);
   return out;
+}
+
+void load_all(const std::vector<std::filesystem::path>& candidates, LibraryLoader load, ScanResult& into) {
+  std::vector<std::optional<LoadOutcome>> outcomes(candidates.size());
+  for_each_in_parallel(candidates.size(), [&](std::size_t i) {
+    // An exception must not leave the worker thread, where it would end the
+    // process: it becomes this file's warning.
+    try {
+      outcomes[i] = load(candidates[i]);
+    } catch (const std::exception& e) {
+      outcomes[i] = FileWarning{candidates[i], warning_message(candidates[i], Error::generic(e.what()))};
+    }
+  });
+  for (auto& outcome : outcomes) {
+    if (auto* library = std::get_if<LibraryWithMeta>(&*outcome)) {
+      into.libraries.push_back(std::move(*library));
+    } else {
+      into.warnings.push_back(std::get<FileWarning>(std::move(*outcome)));
+    }
+  }
 }
 
 std::string warning_message(const std::filesystem::path& path, const Error& error) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "json.hpp"
@@ -39,6 +40,15 @@ struct ScanResult {
   std::vector<LibraryWithMeta> libraries;  // sorted by file name bytes
   std::vector<FileWarning> warnings;       // sorted by file name bytes
 };
+
+// What loading one candidate file gives: its library, or why not.
+using LoadOutcome = std::variant<LibraryWithMeta, FileWarning>;
+using LibraryLoader = LoadOutcome (*)(const std::filesystem::path&);
+
+// Loads the candidates on a pool of one worker per logical processor and
+// adds the outcomes to `into` in the candidates' order. A loader that throws
+// gives that file a warning; the exception never leaves its worker.
+void load_all(const std::vector<std::filesystem::path>& candidates, LibraryLoader load, ScanResult& into);
 
 class LibraryFileRepository {
  public:

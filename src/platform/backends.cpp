@@ -4,10 +4,13 @@
 #include "platform/null_output.hpp"
 #include "platform/sdl_output.hpp"
 #include "platform/speech_dispatcher.hpp"
+#include "platform/xdg_opener.hpp"
 
 namespace quillora {
 
-Backends system_backends() { return Backends{open_sdl_output, connect_speech_dispatcher}; }
+Backends system_backends() {
+  return Backends{open_sdl_output, connect_speech_dispatcher, [] { return make_xdg_opener(); }};
+}
 
 AudioOutputFactory null_audio_output() { return open_null_output; }
 

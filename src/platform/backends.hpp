@@ -1,7 +1,7 @@
 // The hosts' audio outputs and speech synthesisers.
 #pragma once
 
-#include "startup.hpp"
+#include "host_backends.hpp"
 
 namespace quillora {
 

@@ -5,11 +5,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "commands/command_errors.hpp"
+#include "app_identity.hpp"
+#include "shell_error.hpp"
 
 namespace quillora {
-
-inline constexpr const char* kAppIdentifier = "com.quillora.app";
 
 // $HOME, else the password database entry; nothing when neither gives an absolute path.
 std::optional<std::filesystem::path> home_dir();

@@ -1,4 +1,5 @@
 #include "platform/fake_synthesiser.hpp"
+#include "standard_error.hpp"
 
 #include <cstdio>
 #include <optional>
@@ -25,9 +26,7 @@ class FakeSynthesiser final : public Synthesiser {
   }
 
   SpeechResult<> speak(std::string_view text, bool) override {
-    std::string line = "fake speech: voice " + selected_.value_or("default") + ": " + std::string(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    write_to_stderr("fake speech: voice " + selected_.value_or("default") + ": " + std::string(text) + "\n");
     return {};
   }
 

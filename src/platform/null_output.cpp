@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio_convert.hpp"
+#include "standard_error.hpp"
 
 namespace quillora {
 
@@ -32,8 +33,7 @@ class NullOutput final : public AudioOutput {
   void append(std::unique_ptr<AudioClip> clip) override {
     auto converted = convert_clip(std::move(clip), kRate, kChannels);
     if (!converted) {
-      std::string line = "audio: cannot play the clip: " + converted.error().debug() + "\n";
-      std::fwrite(line.data(), 1, line.size(), stderr);
+      write_to_stderr("audio: cannot play the clip: " + converted.error().debug() + "\n");
       return;
     }
     sink_.append(std::move(*converted));

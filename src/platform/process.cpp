@@ -6,20 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <thread>
 
 #include "handle.hpp"
+#include "unique_fd.hpp"
 
 extern char** environ;
 
 namespace quillora {
 
 namespace {
-
-void close_fd(int fd) { ::close(fd); }
-using fd_handle = handle<int, close_fd, -1>;
 
 void destroy_file_actions(posix_spawn_file_actions_t* actions) { posix_spawn_file_actions_destroy(actions); }
 using file_actions_handle = handle<posix_spawn_file_actions_t*, destroy_file_actions>;
@@ -52,12 +51,36 @@ Result<pid_t> spawn(const std::string& program, const std::vector<std::string>& 
   return pid;
 }
 
-int wait_for(pid_t pid) {
+// The child's wait status once it has ended. A failed wait (the child was
+// reaped elsewhere, or SIGCHLD is ignored) tells nothing about how it ended,
+// so it is an error, never a success.
+Result<int> wait_for(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 0;
+    if (errno != EINTR) return std::unexpected(Error::io_from_errno(errno));
   }
   return status;
+}
+
+// A detached thread waits for the child so that it does not stay a zombie.
+void reap_in_background(pid_t pid) {
+  try {
+    std::thread([pid] { (void)wait_for(pid); }).detach();
+  } catch (const std::system_error&) {
+    // Without a waiter the child stays a zombie until the process ends; it did start.
+  }
+}
+
+Result<> checked(int rc) {
+  if (rc != 0) return std::unexpected(Error::io_from_errno(rc));
+  return {};
+}
+
+// Standard input and output on /dev/null, standard error into the pipe.
+Result<> redirect_for_capture(posix_spawn_file_actions_t* actions, int error_pipe) {
+  if (auto r = checked(posix_spawn_file_actions_addopen(actions, 0, "/dev/null", O_RDONLY, 0)); !r) return r;
+  if (auto r = checked(posix_spawn_file_actions_addopen(actions, 1, "/dev/null", O_WRONLY, 0)); !r) return r;
+  return checked(posix_spawn_file_actions_adddup2(actions, error_pipe, 2));
 }
 
 }  // namespace
@@ -73,28 +96,26 @@ std::string Finished::describe_status() const {
 Result<> start_detached(const std::string& program, const std::vector<std::string>& arguments) {
   auto pid = spawn(program, arguments, nullptr);
   if (!pid) return std::unexpected(pid.error());
-  try {
-    std::thread([child = *pid] { wait_for(child); }).detach();
-  } catch (const std::system_error&) {
-    // Without a waiter the child stays a zombie until the process ends; it did start.
-  }
+  reap_in_background(*pid);
   return {};
 }
 
-Result<Finished> run_capturing_errors(const std::string& program, const std::vector<std::string>& arguments) {
+Result<std::optional<Finished>> run_capturing_errors(const std::string& program,
+                                                     const std::vector<std::string>& arguments,
+                                                     std::chrono::milliseconds limit) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(Error::io_from_errno(errno));
-  fd_handle read_end(ends[0]);
-  fd_handle write_end(ends[1]);
+  UniqueFd read_end(ends[0]);
+  UniqueFd write_end(ends[1]);
 
   posix_spawn_file_actions_t actions_storage;
-  if (int rc = posix_spawn_file_actions_init(&actions_storage); rc != 0) {
-    return std::unexpected(Error::io_from_errno(rc));
+  if (auto init = checked(posix_spawn_file_actions_init(&actions_storage)); !init) {
+    return std::unexpected(init.error());
   }
   file_actions_handle actions(&actions_storage);
-  posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), 2);
+  if (auto redirected = redirect_for_capture(actions.get(), write_end.get()); !redirected) {
+    return std::unexpected(redirected.error());
+  }
 
   auto pid = spawn(program, arguments, actions.get());
   write_end.reset();  // the child holds the only writing end now
@@ -102,7 +123,8 @@ Result<Finished> run_capturing_errors(const std::string& program, const std::vec
 
   // The tool may hand the work to a program that lives on and keeps the
   // inherited standard error open, so the end of the tool, not the end of the
-  // pipe, ends the wait.
+  // pipe, ends the wait; and a tool that stays in the foreground (xdg-open's
+  // generic mode can) is waited for no longer than the limit.
   fcntl(read_end.get(), F_SETFL, O_NONBLOCK);
   Finished finished;
   auto drain = [&] {
@@ -118,24 +140,32 @@ Result<Finished> run_capturing_errors(const std::string& program, const std::vec
       }
     }
   };
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   bool pipe_ended = false;
   for (;;) {
     int status = 0;
     pid_t done = waitpid(*pid, &status, WNOHANG);
-    if (done == *pid || (done < 0 && errno != EINTR)) {
+    if (done == *pid) {
       drain();
-      finished.wait_status = done == *pid ? status : 0;
-      break;
+      finished.wait_status = status;
+      return finished;
     }
+    if (done < 0 && errno != EINTR) return std::unexpected(Error::io_from_errno(errno));
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      reap_in_background(*pid);
+      return std::nullopt;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     if (pipe_ended) {
-      finished.wait_status = wait_for(*pid);
-      break;
+      // Nothing more to read: poll the child only.
+      ::usleep(static_cast<useconds_t>(std::min<long long>(left, 50)) * 1000);
+      continue;
     }
     pollfd watched{read_end.get(), POLLIN, 0};
-    poll(&watched, 1, 50);
+    poll(&watched, 1, static_cast<int>(std::min<long long>(left, 50)));
     pipe_ended = drain();
   }
-  return finished;
 }
 
 }  // namespace quillora

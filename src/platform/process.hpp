@@ -2,6 +2,8 @@
 // looked up on PATH and every argument reaches it exactly as given.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,10 @@ struct Finished {
 };
 
 // Runs the program with standard input and output on /dev/null, captures its
-// standard error and waits for it to end.
-Result<Finished> run_capturing_errors(const std::string& program, const std::vector<std::string>& arguments);
+// standard error and waits up to `limit` for it to end. Nothing when it is
+// still running then: it is left to run and reaped in the background.
+Result<std::optional<Finished>> run_capturing_errors(const std::string& program,
+                                                     const std::vector<std::string>& arguments,
+                                                     std::chrono::milliseconds limit);
 
 }  // namespace quillora

@@ -7,16 +7,13 @@
 
 #include "handle.hpp"
 #include "platform/audio_convert.hpp"
+#include "standard_error.hpp"
 
 namespace quillora {
 
 namespace {
 
-void report(const std::string& line) {
-  std::string text = line + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
+void report(const std::string& line) { write_to_stderr(line + "\n"); }
 
 // Keeps SDL's audio subsystem up for as long as it lives.
 class AudioSubsystem {

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -74,6 +75,9 @@ constexpr int kReplyTimeoutSeconds = 3;
 // After a reconnection failed, requests fail at once for this long instead of
 // each waiting for the service again.
 constexpr std::chrono::seconds kReconnectPause(30);
+// The longest a caller waits for a voice listing; one still going after this
+// is left to finish in the background.
+constexpr std::chrono::seconds kListingWait(10);
 // A voice listing is about 400 KB for espeak-ng; far more is not a listing.
 constexpr std::size_t kMaxVoiceListBytes = 64 * 1024 * 1024;
 
@@ -121,9 +125,14 @@ SpeechResult<connection_handle> open_connection(const char* connection_name, std
   }
   connection_handle connection(attempt->connection);
   // Every later request fails instead of waiting for ever on a silent service.
+  // Without those limits the connection is not used at all.
   timeval reply_limit{kReplyTimeoutSeconds, 0};
-  setsockopt(connection.get()->socket, SOL_SOCKET, SO_RCVTIMEO, &reply_limit, sizeof reply_limit);
-  setsockopt(connection.get()->socket, SOL_SOCKET, SO_SNDTIMEO, &reply_limit, sizeof reply_limit);
+  for (int option : {SO_RCVTIMEO, SO_SNDTIMEO}) {
+    if (setsockopt(connection.get()->socket, SOL_SOCKET, option, &reply_limit, sizeof reply_limit) != 0) {
+      return std::unexpected(
+          speech_service_error(std::string("cannot limit the time of the service's replies: ") + std::strerror(errno)));
+    }
+  }
   return connection;
 }
 
@@ -134,9 +143,25 @@ std::optional<std::pair<std::string, std::string>> split_voice_id(const std::str
   return std::pair{id.substr(0, slash), id.substr(slash + 1)};
 }
 
+using VoiceListing = std::future<SpeechResult<std::vector<Voice>>>;
+
+// Lists the voices on a thread of its own; an invalid future when no thread
+// could be started.
+VoiceListing start_voice_listing(std::chrono::seconds connect_limit) {
+  std::packaged_task<SpeechResult<std::vector<Voice>>()> task(
+      [connect_limit] { return list_speech_dispatcher_voices(connect_limit); });
+  auto listing = task.get_future();
+  try {
+    std::thread(std::move(task)).detach();
+  } catch (const std::system_error&) {
+    return {};
+  }
+  return listing;
+}
+
 class SpeechDispatcher final : public Synthesiser {
  public:
-  SpeechDispatcher(connection_handle connection, std::future<SpeechResult<std::vector<Voice>>> listing)
+  SpeechDispatcher(connection_handle connection, VoiceListing listing)
       : connection_(std::move(connection)), listing_(std::move(listing)) {}
 
   SpeechFeatures features() const override {
@@ -153,14 +178,27 @@ class SpeechDispatcher final : public Synthesiser {
     return features;
   }
 
+  // The listing started at connection time, waited for no longer than
+  // kListingWait. After a failure, or a listing that outlasted the wait,
+  // calls fail at once for kReconnectPause, as requests do, unless that
+  // listing has finished meanwhile; then a new listing starts.
   SpeechResult<std::vector<Voice>> voices() override {
-    if (!catalogue_) {
-      // The first call takes the listing started at connection time; should
-      // that have failed, this call lists afresh.
-      SpeechResult<std::vector<Voice>> listed = listing_.valid() ? listing_.get() : list_speech_dispatcher_voices();
-      if (!listed) return std::unexpected(listed.error());
-      catalogue_ = std::move(*listed);
+    if (catalogue_) return *catalogue_;
+    const auto now = std::chrono::steady_clock::now();
+    const bool finished = listing_.valid() && listing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    if (listing_failure_ && now < listing_retry_after_ && !finished) return std::unexpected(*listing_failure_);
+    if (!listing_.valid()) listing_ = start_voice_listing(kReconnectTimeout);
+    if (!listing_.valid()) {
+      return listing_failed(now, speech_service_error("the voice listing could not be started"));
     }
+    if (listing_.wait_for(kListingWait) != std::future_status::ready) {
+      return listing_failed(now, speech_service_error("the voice listing did not finish within " +
+                                                      std::to_string(kListingWait.count()) + " seconds"));
+    }
+    auto listed = listing_.get();
+    if (!listed) return listing_failed(now, listed.error());
+    listing_failure_.reset();
+    catalogue_ = std::move(*listed);
     return *catalogue_;
   }
 
@@ -242,19 +280,27 @@ class SpeechDispatcher final : public Synthesiser {
     return connection_.get();
   }
 
+  std::unexpected<SpeechError> listing_failed(std::chrono::steady_clock::time_point now, SpeechError error) {
+    listing_failure_ = error;
+    listing_retry_after_ = now + kReconnectPause;
+    return std::unexpected(std::move(error));
+  }
+
   connection_handle connection_;
   std::optional<SpeechError> reconnect_failure_;
   std::chrono::steady_clock::time_point retry_after_;
   std::optional<ModuleAndName> selected_;
-  std::future<SpeechResult<std::vector<Voice>>> listing_;
+  VoiceListing listing_;
+  std::optional<SpeechError> listing_failure_;
+  std::chrono::steady_clock::time_point listing_retry_after_;
   std::optional<std::vector<Voice>> catalogue_;
 };
 
 }  // namespace
 
-SpeechResult<std::vector<Voice>> list_speech_dispatcher_voices() {
+SpeechResult<std::vector<Voice>> list_speech_dispatcher_voices(std::chrono::seconds connect_limit) {
   BrokenPipeGuard guard;
-  auto connection = open_connection("voices", kConnectTimeout);
+  auto connection = open_connection("voices", connect_limit);
   if (!connection) return std::unexpected(connection.error());
   module_list_handle modules(spd_list_modules(connection->get()));
   if (!modules) return std::unexpected(speech_service_error("the output modules could not be listed"));
@@ -285,16 +331,11 @@ SpeechResult<std::vector<Voice>> list_speech_dispatcher_voices() {
 SpeechResult<std::unique_ptr<Synthesiser>> connect_speech_dispatcher() {
   auto connection = open_connection("main", kConnectTimeout);
   if (!connection) return std::unexpected(connection.error());
-  // Listing takes seconds (espeak-ng alone reports over 13,000 entries), so it
-  // starts now on a connection of its own, while the window comes up.
-  std::packaged_task<SpeechResult<std::vector<Voice>>()> task(list_speech_dispatcher_voices);
-  auto listing = task.get_future();
-  try {
-    std::thread(std::move(task)).detach();
-  } catch (const std::system_error&) {
-    listing = {};  // listed on first use instead
-  }
-  return std::make_unique<SpeechDispatcher>(std::move(*connection), std::move(listing));
+  // Listing takes a while (espeak-ng alone reports over 13,000 entries), so it
+  // starts now on a connection of its own, while the window comes up. The
+  // service is running by now, so its connection needs no more time than a
+  // reconnection.
+  return std::make_unique<SpeechDispatcher>(std::move(*connection), start_voice_listing(kReconnectTimeout));
 }
 
 }  // namespace quillora

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "app_description.hpp"
 #include "app_handle.hpp"
 #include "bridge.hpp"
 #include "platform/gtk/bridge_adapter.hpp"
 #include "platform/gtk/gobject.hpp"
 #include "platform/gtk/menu_bar.hpp"
-#include "startup.hpp"
 
 namespace quillora::gtk {
 

@@ -3,9 +3,9 @@
 
 #include <functional>
 
+#include "app_description.hpp"
 #include "app_handle.hpp"
 #include "commands/state.hpp"
-#include "startup.hpp"
 
 namespace quillora {
 

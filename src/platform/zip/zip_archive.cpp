@@ -22,19 +22,6 @@ Error zip_unsupported(std::string_view message) {
 }
 Error zip_file_not_found() { return Error::zip("FileNotFound"); }
 
-ZipFile::~ZipFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-ZipFile& ZipFile::operator=(ZipFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
 namespace {
 
 constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
@@ -273,12 +260,12 @@ Result<std::vector<ZipEntry>> read_central_directory(int fd, std::uint64_t file_
 }  // namespace
 
 Result<ZipArchive> ZipArchive::open(const std::filesystem::path& path) {
-  ZipFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return std::unexpected(Error::io_from_errno(errno));
   return open(std::move(file));
 }
 
-Result<ZipArchive> ZipArchive::open(ZipFile file) {
+Result<ZipArchive> ZipArchive::open(UniqueFd file) {
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return std::unexpected(Error::io_from_errno(errno));
   if (S_ISDIR(st.st_mode)) return std::unexpected(Error::io_from_errno(EISDIR));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "preclude.hpp"
+#include "unique_fd.hpp"
 
 namespace quillora {
 
@@ -26,28 +27,12 @@ struct ZipEntry {
   bool is_encrypted() const { return (flags & 0x0001) != 0; }
 };
 
-// Owns an open file descriptor; closes it when dropped.
-class ZipFile {
- public:
-  ZipFile() = default;
-  explicit ZipFile(int fd) : fd_(fd) {}
-  ~ZipFile();
-  ZipFile(ZipFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  ZipFile& operator=(ZipFile&& other) noexcept;
-  ZipFile(const ZipFile&) = delete;
-  ZipFile& operator=(const ZipFile&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
-
 class ZipArchive {
  public:
   // Io when the file cannot be opened or read; Zip when it is not a readable archive.
   static Result<ZipArchive> open(const std::filesystem::path& path);
   // The same over a file already open for reading (a regular file or a memory file).
-  static Result<ZipArchive> open(ZipFile file);
+  static Result<ZipArchive> open(UniqueFd file);
 
   const std::vector<ZipEntry>& entries() const { return entries_; }
   // The entry with exactly this name, or nullptr. When names repeat, the last one counts.
@@ -61,10 +46,10 @@ class ZipArchive {
   Result<std::vector<std::uint8_t>> read(std::string_view name) const;
 
  private:
-  ZipArchive(ZipFile file, std::uint64_t size, std::vector<ZipEntry> entries)
+  ZipArchive(UniqueFd file, std::uint64_t size, std::vector<ZipEntry> entries)
       : file_(std::move(file)), size_(size), entries_(std::move(entries)) {}
 
-  ZipFile file_;
+  UniqueFd file_;
   std::uint64_t size_ = 0;
   std::vector<ZipEntry> entries_;
 };
