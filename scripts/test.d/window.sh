@@ -57,6 +57,46 @@ SHOT="$SHOTS/window.png"
 check "the page is drawn (screenshot $SHOT)" wait_for_page "$SHOT"
 check "created missing directory line" has_line "$LOG1" "created missing directory: \"$CONFIG_DIR\""
 check "database_url line" has_line "$LOG1" "database_url: sqlite://$CONFIG_DIR/database.db"
+
+# ---- The page's own calls through the real bridge: on opening, the page asks
+# diagnose for the version (the badge in the corner); the settings screen,
+# reached by clicking its rail item, asks load_config for the library folder.
+# The answers must reach the page and show. The window's text is read through
+# its accessibility tree.
+PAGE_TEXT="$ROOT/scripts/page_text.py"
+VERSION=$(sed -n 's/.*kAppVersion = "\(.*\)";/\1/p' "$BUILD/generated/app_identity.hpp")
+has_page_line() {  # has_page_line TEXT: the window's text now has this line
+  local text
+  # Read whole before grep looks: grep -q stops early, and under pipefail the
+  # writer's broken pipe would fail the check.
+  text=$("$PYTHON" "$PAGE_TEXT" app-quillora 2>/dev/null) || return 1
+  grep -qxF -- "$1" <<<"$text"
+}
+page_shows() {  # page_shows TEXT: waits up to 30 s for a line of the page's text
+  local i
+  for i in $(seq 1 30); do
+    has_page_line "$1" && return 0
+    sleep 1
+  done
+  return 1
+}
+shows_after_clicking() {  # shows_after_clicking ITEM TEXT: clicks ITEM (again every 10 s) until TEXT shows, within 60 s
+  local i
+  for i in $(seq 0 59); do
+    [ $((i % 10)) -eq 0 ] && "$PYTHON" "$PAGE_TEXT" app-quillora "$1" 2>/dev/null
+    has_page_line "$2" && return 0
+    sleep 1
+  done
+  return 1
+}
+check "the page shows the version diagnose answered (v$VERSION)" page_shows "v$VERSION"
+check "the settings screen, opened from the rail, shows the library folder load_config answered" \
+  shows_after_clicking "設定" "$TEST_HOME/quillora"
+if [ "$FAILED" -gt 0 ]; then
+  echo "--- the window's text"
+  "$PYTHON" "$PAGE_TEXT" app-quillora 2>&1 | tail -40
+fi
+
 # Let the page's first calls and their clean-up run before closing: a fault
 # there ends the process, and the close below then fails.
 sleep 3
