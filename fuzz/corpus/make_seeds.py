@@ -4,6 +4,8 @@
 library_document/: a few documents touching each reading rule.
 zip_reader/: one "ZC" decoder input per method (see zip_reader_fuzz.cpp);
 the ZIP fixtures of the tests serve as the archive seeds.
+dispatcher/: one call per command: the command's index in the application's
+table as the first byte, then its argument object.
 """
 import os
 import struct
@@ -11,6 +13,7 @@ import subprocess
 import zipfile
 import zlib
 import bz2
+import json
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "..", "tests", "fixtures", "libraries", "zip")
@@ -24,6 +27,29 @@ DOCUMENTS = {
     "missing.yaml": "title: T\nsentence_infos:\n  -\n",
     "block.yaml": "title: |\n  two\n  lines\ndescription: >\n  folded\n  text\nsentence_infos: []\n",
 }
+
+# The commands in the order of the application's table, with an argument object each.
+CALLS = [
+    ("load_config", {}),
+    ("save_config", {"req": {"config": {"library_root_path": "library", "voice_id": "fake-female"}}}),
+    ("load_library_files", {"req": {}}),
+    ("insert_study_log", {"req": {"file_path": "library/a.quillora.yaml", "sentence_id": "s1", "hint_count": 0,
+                                  "audio_count": 1, "duration_ms": 1500, "created_at": 1700000000}}),
+    ("fetch_rows_by_query", {"req": {"sql": "select count(*) as n, max(created_at) from study_logs"}}),
+    ("fetch_study_logs", {"req": {"days": 7}}),
+    ("fetch_recent_study_log_summaries", {"req": {"days": -1}}),
+    ("play", {"req": {"library_path": "a.quillora.zip", "sentence_id": "s1"}}),
+    ("greet", {"name": "x\u0000y"}),
+    ("speak", {"req": {"text": "hello", "rate": 1.5, "pitch": -1e300, "volume": 18446744073709551615}}),
+    ("toggle_devtools", {}),
+    ("diagnose", {"req": {}}),
+    ("return_error", {}),
+    ("list_voices", {}),
+    ("greet_in_english", {"name": "\ud83d\ude00"}),
+    ("show_context_menu", {}),
+    ("search_in_dictionary", {"req": {"text": "two words"}}),
+    ("reveal_library_directory", {"req": {"nested": [[[[[[[[{}]]]]]]]]}}),
+]
 
 # The order of kMethods in zip_reader_fuzz.cpp.
 METHODS = ["stored", "deflate", "deflate64", "bzip2", "lzma", "zstd", "xz"]
@@ -46,6 +72,10 @@ def raw_entry(archive, name):
 
 
 def main():
+    os.makedirs(os.path.join(HERE, "dispatcher"), exist_ok=True)
+    for index, (command, args) in enumerate(CALLS):
+        with open(os.path.join(HERE, "dispatcher", command + ".json"), "wb") as f:
+            f.write(bytes([index]) + json.dumps(args).encode())
     for name, text in DOCUMENTS.items():
         with open(os.path.join(HERE, "library_document", name), "w") as f:
             f.write(text)

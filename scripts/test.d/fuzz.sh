@@ -8,7 +8,7 @@ ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$ROOT"
 FUZZ_BUILD=${FUZZ_BUILD:-build-fuzz}
 SECONDS_PER_TARGET=${FUZZ_SECONDS:-60}
-TARGETS=(library_document_fuzz zip_reader_fuzz)
+TARGETS=(library_document_fuzz zip_reader_fuzz dispatcher_fuzz)
 LOGS=$(mktemp -d)
 trap 'rm -rf "$LOGS"' EXIT
 
@@ -25,6 +25,7 @@ seeds_for() {
   case "$1" in
     library_document_fuzz) echo "fuzz/corpus/library_document" ;;
     zip_reader_fuzz) echo "fuzz/corpus/zip_reader tests/fixtures/libraries/zip" ;;
+    dispatcher_fuzz) echo "fuzz/corpus/dispatcher" ;;
   esac
 }
 

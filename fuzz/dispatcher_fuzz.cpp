@@ -1,0 +1,134 @@
+// Calls the application's commands as the page would: the first byte picks a
+// command of the table, the rest is the argument object as JSON text (any
+// other JSON value is sent as its "req"). The commands run against a
+// temporary configuration folder and database, the fake synthesiser, the
+// silent audio output and an opener that starts nothing. Every call must
+// answer exactly once, with a result that can be sent to the page or a
+// rejection that is a string or a {"name", "message"} error; a crash or a
+// hang is a finding too.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "audio.hpp"
+#include "commands/state.hpp"
+#include "db/pool.hpp"
+#include "model/config.hpp"
+#include "opener.hpp"
+#include "platform/fake_synthesiser.hpp"
+#include "platform/null_output.hpp"
+#include "support/fake_app_handle.hpp"
+
+namespace {
+
+using namespace quillora;
+
+class SilentOpener final : public Opener {
+ public:
+  Result<> open(const std::string&) override { return {}; }
+  Result<> reveal(const std::filesystem::path&) override { return {}; }
+};
+
+// The process's working directory becomes a new temporary folder: settings
+// may name a relative library folder, which then lies inside it.
+std::filesystem::path make_workspace() {
+  char pattern[] = "/tmp/quillora-dispatcher-fuzz-XXXXXX";
+  if (!::mkdtemp(pattern)) std::abort();
+  std::filesystem::path workspace(pattern);
+  if (::chdir(workspace.c_str()) != 0) std::abort();
+  std::filesystem::create_directories(workspace / "config");
+  std::filesystem::create_directories(workspace / "library");
+  return workspace;
+}
+
+struct Environment {
+  std::filesystem::path workspace = make_workspace();
+  testing::FakeAppHandle app{workspace / "config"};
+  Dispatcher dispatcher = make_application_dispatcher();
+  std::vector<std::string> names = dispatcher.names();
+
+  Environment() {
+    Registry& registry = app.registry();
+    registry.manage(std::make_shared<AudioPlayer>(create_audio_player(open_null_output)));
+    registry.manage(std::make_shared<CommandEnvTts>(make_fake_synthesiser()));
+    registry.manage<Opener>(std::make_shared<SilentOpener>());
+    auto pool = start_database(app.runtime(), "sqlite://" + (workspace / "config" / "database.db").string());
+    if (!pool) std::abort();
+    registry.manage(std::make_shared<CommandEnvPool>(*pool));
+    registry.manage(std::make_shared<CommandEnvConfig>(
+        std::make_unique<ConfigImpl>((workspace / "library").string(), std::nullopt)));
+  }
+};
+
+// Keeps every file the commands write inside the workspace: a library folder
+// given as a path is replaced by the workspace's own, and SQL that could
+// write a database file elsewhere is not sent.
+bool confine(const std::string& command, Json& args) {
+  if (command == "save_config" && args.is_object()) {
+    auto req = args.find("req");
+    if (req != args.end() && req->is_object()) {
+      auto config = req->find("config");
+      if (config != req->end() && config->is_object()) {
+        auto root = config->find("library_root_path");
+        if (root != config->end() && root->is_string()) {
+          std::string path = root->get<std::string>();
+          if (path.find('/') != std::string::npos || path == "..") *root = "library";
+        }
+      }
+    }
+  }
+  if (command == "fetch_rows_by_query") {
+    std::string text = args.dump(-1, ' ', false, Json::error_handler_t::replace);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (text.find("attach") != std::string::npos || text.find("vacuum") != std::string::npos) return false;
+  }
+  return true;
+}
+
+bool is_page_value(const Json& value) {
+  try {
+    (void)value.dump();  // what the bridge sends: fails on text that is not UTF-8
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+}
+
+bool is_rejection(const Json& value) {
+  if (value.is_string()) return true;
+  return value.is_object() && value.size() == 2 && value.begin().key() == "name" && value["name"].is_string() &&
+         value.contains("message") && value["message"].is_string() &&
+         (value["name"] == "Generic" || value["name"] == "Shell");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Environment environment;
+  if (size == 0) return 0;
+  const std::string& command = environment.names[data[0] % environment.names.size()];
+  Json args = Json::parse(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), nullptr, false);
+  if (args.is_discarded()) return 0;
+  if (!args.is_object()) args = Json{{"req", std::move(args)}};
+  if (!confine(command, args)) return 0;
+
+  auto answers = std::make_shared<std::atomic<int>>(0);
+  auto answer = std::make_shared<std::promise<Outcome>>();
+  auto answered = answer->get_future();
+  bool found = environment.dispatcher.dispatch(Invocation{command, std::move(args), &environment.app, nullptr},
+                                               [answers, answer](Outcome outcome) {
+                                                 if (++*answers != 1) std::abort();  // answered twice
+                                                 answer->set_value(std::move(outcome));
+                                               });
+  if (!found) std::abort();
+  Outcome outcome = answered.get();
+  if (outcome ? !is_page_value(*outcome) : !(is_page_value(outcome.error()) && is_rejection(outcome.error()))) {
+    std::abort();
+  }
+  return 0;
+}
