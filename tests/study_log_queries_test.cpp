@@ -209,6 +209,37 @@ TEST(TotalSummary, SumsEverythingAndCountsLocalDays) {
   }
 }
 
+// The review schedule reads every record oldest first, with the columns it
+// grades; the study calendar counts records by local day.
+TEST(ReviewQueries, ListEveryRecordOldestFirstAndCountLocalDays) {
+  StudyLogDatabase db;
+  EXPECT_EQ(run(db, "fetch_review_records"), Json::array());
+  EXPECT_EQ(run(db, "fetch_study_day_counts"), Json::array());
+
+  db.add("b.yaml", "s2", 0, 0, 500, at_plus9(2024, 5, 4, 2, 0));    // 17:00 UTC on 05-03
+  db.add("a.yaml", "s1", 1, 2, 300, at_plus9(2024, 5, 3, 23, 30));  // 14:30 UTC on 05-03
+  db.add("b.yaml", "s1", 3, 0, 400, at_plus9(2024, 5, 4, 1, 0));    // 16:00 UTC on 05-03
+  EXPECT_EQ(run(db, "fetch_review_records"), Json::parse(R"([
+      {"file_path":"a.yaml","sentence_id":"s1","hint_count":1,"audio_count":2,"duration_ms":300,
+       "created_at":)" + std::to_string(at_plus9(2024, 5, 3, 23, 30)) +
+                                                         R"(},
+      {"file_path":"b.yaml","sentence_id":"s1","hint_count":3,"audio_count":0,"duration_ms":400,
+       "created_at":)" + std::to_string(at_plus9(2024, 5, 4, 1, 0)) +
+                                                         R"(},
+      {"file_path":"b.yaml","sentence_id":"s2","hint_count":0,"audio_count":0,"duration_ms":500,
+       "created_at":)" + std::to_string(at_plus9(2024, 5, 4, 2, 0)) +
+                                                         R"(}])"));
+  {
+    TimeZone tokyo("JST-9");
+    EXPECT_EQ(run(db, "fetch_study_day_counts"), Json::parse(R"([
+        {"date":"2024-05-03","sentenceCount":1},{"date":"2024-05-04","sentenceCount":2}])"));
+  }
+  {
+    TimeZone utc("UTC0");
+    EXPECT_EQ(run(db, "fetch_study_day_counts"), Json::parse(R"([{"date":"2024-05-03","sentenceCount":3}])"));
+  }
+}
+
 // The per-library and per-range queries reach their rows through the indexes,
 // never by reading the whole table.
 TEST(QueryPlans, UseTheIndexesOutsideTheTotal) {

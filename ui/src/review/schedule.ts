@@ -3,16 +3,8 @@ import type { LibraryWithMeta, ReviewRecordRow, SentenceInfo } from "../client/t
 import { sentenceKey } from "../screens/practice/PracticeState";
 import { gradeFromTyping } from "./grade";
 
-// One study record as the review schedule reads it.
-export interface ReviewRecord {
-  sentenceId: string;
-  hintCount: number;
-  audioCount: number;
-  durationMs: number;
-  createdAt: number;
-  mistakeCount?: number | null;
-  playbackRate?: number | null;
-}
+// One study record of a library as the review schedule reads it.
+export type ReviewRecord = Omit<ReviewRecordRow, "filePath">;
 
 // The scheduler with its default parameters.
 const scheduler = fsrs();
