@@ -1,5 +1,4 @@
 import type {
-  DailyMistakeCount,
   DateRangeArgs,
   DiagnoseResponse,
   Empty,
@@ -18,7 +17,6 @@ import type {
   StudyLogDailySummary,
   StudyLogFileSummary,
   StudyLogSentenceSummary,
-  TotalMistakeCount,
   TotalStudyLogSummary,
 } from "./types";
 
@@ -44,8 +42,6 @@ export interface Client {
   fetchTotalStudyLogSummary(args: Empty): Promise<TotalStudyLogSummary[]>;
   fetchReviewRecords(args: Empty): Promise<ReviewRecordRow[]>;
   fetchStudyDayCounts(args: Empty): Promise<StudyDayCount[]>;
-  fetchStudyLogDailyMistakeCounts(args: DateRangeArgs): Promise<DailyMistakeCount[]>;
-  fetchTotalMistakeCount(args: Empty): Promise<TotalMistakeCount[]>;
 }
 
 export { type QueryName, queryNames } from "./methodTable";

@@ -2,9 +2,7 @@ import type { StudyLogDailySummary } from "../../client/types";
 
 // The rows the charts show: the seven newest (today and the six days before),
 // oldest first. The query returns eight, newest first; the oldest is dropped.
-export function recentChartRows<Row extends Pick<StudyLogDailySummary, "date">>(
-  rows: readonly Row[],
-): Row[] {
+export function recentChartRows(rows: readonly StudyLogDailySummary[]): StudyLogDailySummary[] {
   return rows.slice(0, 7).sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
 }
 
