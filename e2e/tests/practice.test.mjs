@@ -133,7 +133,10 @@ describe("practice run", () => {
         ["g2", 0, 0],
       ],
     );
-    assert.ok(rows.every((row) => row.duration_ms > 0 && row.created_at > 1.7e12));
+    // A sentence typed within the stopwatch's first 100 ms sample is stored
+    // with 0 ms, so only a negative or missing duration is wrong.
+    assert.ok(rows.every((row) => Number.isInteger(row.duration_ms) && row.duration_ms >= 0));
+    assert.ok(rows.every((row) => row.created_at > 1.7e12));
 
     await page.keyboard.press("Enter");
     await page.getByRole("button", { name: "苦手なものから 1 回 (3)" }).waitFor();
