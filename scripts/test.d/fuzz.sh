@@ -21,11 +21,13 @@ if ! CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYP
   exit 1
 fi
 
+# Absolute paths: libFuzzer reads each seed file when it runs it, and the
+# dispatcher target moves into a temporary working directory on its first run.
 seeds_for() {
   case "$1" in
-    library_document_fuzz) echo "fuzz/corpus/library_document" ;;
-    zip_reader_fuzz) echo "fuzz/corpus/zip_reader tests/fixtures/libraries/zip" ;;
-    dispatcher_fuzz) echo "fuzz/corpus/dispatcher" ;;
+    library_document_fuzz) echo "$ROOT/fuzz/corpus/library_document" ;;
+    zip_reader_fuzz) printf '%s\n' "$ROOT/fuzz/corpus/zip_reader" "$ROOT/tests/fixtures/libraries/zip" ;;
+    dispatcher_fuzz) echo "$ROOT/fuzz/corpus/dispatcher" ;;
   esac
 }
 
@@ -34,10 +36,10 @@ failed=0
 for target in "${TARGETS[@]}"; do
   corpus="$LOGS/$target-corpus"
   mkdir -p "$corpus" "$LOGS/$target-artifacts"
-  # shellcheck disable=SC2046
+  mapfile -t seeds < <(seeds_for "$target")
   if timeout $((SECONDS_PER_TARGET + 120)) "$FUZZ_BUILD/$target" -max_total_time="$SECONDS_PER_TARGET" \
       -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
-      -artifact_prefix="$LOGS/$target-artifacts/" "$corpus" $(seeds_for "$target") >"$LOGS/$target.log" 2>&1; then
+      -artifact_prefix="$LOGS/$target-artifacts/" "$corpus" "${seeds[@]}" >"$LOGS/$target.log" 2>&1; then
     runs=$(grep -Eo "stat::number_of_executed_units: *[0-9]+" "$LOGS/$target.log" | grep -Eo "[0-9]+$")
     echo "fuzz: $target passed (${runs:-?} runs in ${SECONDS_PER_TARGET}s)"
     passed=$((passed + 1))
