@@ -20,6 +20,7 @@ namespace {
 using testing::TempDir;
 
 constexpr std::int64_t kInitVersion = 20240930094122;
+constexpr std::int64_t kMistakesVersion = 20261216090000;
 
 const std::string kUpScript =
     "-- Add up migration script here\n"
@@ -62,9 +63,9 @@ class DatabaseStart : public ::testing::Test {
   Runtime runtime_{2};
 };
 
-TEST(EmbeddedMigrations, AreTheInitScriptsByteForByte) {
+TEST(EmbeddedMigrations, AreTheInitScriptsByteForByteFollowedByTheMistakes) {
   auto scripts = db::embedded_migration_scripts();
-  ASSERT_EQ(scripts.size(), 2u);
+  ASSERT_EQ(scripts.size(), 4u);
   EXPECT_EQ(scripts[0].version, kInitVersion);
   EXPECT_EQ(scripts[0].description, "init");
   EXPECT_TRUE(scripts[0].up);
@@ -76,6 +77,10 @@ TEST(EmbeddedMigrations, AreTheInitScriptsByteForByte) {
   EXPECT_EQ(scripts[1].sql.size(), 56u);
   EXPECT_EQ(db::migrator().at(0).checksum, db::sha384(kUpScript));
   EXPECT_EQ(db::migrator().at(1).checksum, db::sha384(kDownScript));
+  EXPECT_EQ(scripts[2].version, kMistakesVersion);
+  EXPECT_EQ(scripts[2].description, "mistakes");
+  EXPECT_TRUE(scripts[2].up);
+  EXPECT_FALSE(scripts[3].up);
 }
 
 TEST(Sha384, MatchesTheKnownDigestOfAbc) {
@@ -108,7 +113,7 @@ TEST_F(DatabaseStart, FirstStartCreatesAWalDatabaseAndAppliesInit) {
                         "  audio_count integer not null,\n"
                         "  duration_ms integer not null,\n"
                         "  created_at integer not null\n"
-                        ")"));
+                        ", mistake_count integer not null default 0, playback_rate real not null default 1.0)"));
   EXPECT_EQ(query(path_,
                   "select name from sqlite_schema where type = 'index' and tbl_name = 'study_logs' "
                   "and sql is not null order by name"),
@@ -123,8 +128,10 @@ TEST_F(DatabaseStart, FirstStartCreatesAWalDatabaseAndAppliesInit) {
                     "select version, description, success, length(checksum) as size, execution_time >= 0 as timed, "
                     "installed_on is not null as installed from schema_migrations");
   EXPECT_EQ(rows, Json::parse(R"([{"version":20240930094122,"description":"init","success":1,"size":48,)"
+                              R"("timed":1,"installed":1},)"
+                              R"({"version":20261216090000,"description":"mistakes","success":1,"size":48,)"
                               R"("timed":1,"installed":1}])"));
-  Json checksum = query(path_, "select checksum from schema_migrations")[0]["checksum"];
+  Json checksum = query(path_, "select checksum from schema_migrations order by version")[0]["checksum"];
   auto expected = db::sha384(kUpScript);
   EXPECT_EQ(checksum, Json(std::vector<int>(expected.begin(), expected.end())));
 }
@@ -146,7 +153,8 @@ TEST_F(DatabaseStart, AZeroByteFileIsAnEmptyDatabaseAndGetsMigrated) {
   ASSERT_TRUE(pool.has_value()) << pool.error().debug();
   EXPECT_EQ(err, "");
   EXPECT_EQ(query(path_, "select count(*) as n from study_logs"), Json::parse(R"([{"n":0}])"));
-  EXPECT_EQ(query(path_, "select version from schema_migrations"), Json::parse(R"([{"version":20240930094122}])"));
+  EXPECT_EQ(query(path_, "select version from schema_migrations order by version"),
+            Json::parse(R"([{"version":20240930094122},{"version":20261216090000}])"));
 }
 
 struct RefusedCase {

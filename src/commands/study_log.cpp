@@ -21,6 +21,32 @@ std::expected<std::int32_t, std::string> days_field(const Json& value, std::stri
   return days;
 }
 
+// The optional list of mistakes: each entry an object with a position of at
+// least 0 and two texts, the typed one not empty. The first bad entry refuses
+// the whole request, naming its index.
+std::expected<std::vector<db::StudyMistake>, std::string> mistakes_field(const Json& value) {
+  std::vector<db::StudyMistake> mistakes;
+  auto field = value.is_object() ? value.find("mistakes") : value.end();
+  if (field == value.end() || field->is_null()) return mistakes;
+  if (!field->is_array()) return std::unexpected("invalid `mistakes`: " + invalid_type(*field, "a sequence"));
+  for (std::size_t i = 0; i < field->size(); ++i) {
+    const Json& entry = (*field)[i];
+    auto refuse = [i](const std::string& why) {
+      return std::unexpected("invalid `mistakes` entry " + std::to_string(i) + ": " + why);
+    };
+    RecordReader reader(entry, "struct StudyMistake");
+    db::StudyMistake mistake;
+    mistake.position = reader.required<std::int64_t>("position");
+    mistake.expected = reader.required<std::string>("expected");
+    mistake.typed = reader.required<std::string>("typed");
+    if (reader.error()) return refuse(*reader.error());
+    if (mistake.position < 0) return refuse("`position` is below 0");
+    if (mistake.typed.empty()) return refuse("`typed` is empty");
+    mistakes.push_back(std::move(mistake));
+  }
+  return mistakes;
+}
+
 }  // namespace
 
 std::expected<InsertStudyLogRequest, std::string> InsertStudyLogRequest::from_json(const Json& value) {
@@ -32,7 +58,15 @@ std::expected<InsertStudyLogRequest, std::string> InsertStudyLogRequest::from_js
   req.audio_count = reader.required<std::int64_t>("audio_count");
   req.duration_ms = reader.required<std::int64_t>("duration_ms");
   req.created_at = reader.required<std::int64_t>("created_at");
+  auto rate = reader.optional<double>("playback_rate");
   if (reader.error()) return std::unexpected(*reader.error());
+  if (rate) {
+    if (!(*rate > 0.0 && *rate <= 1.0)) return std::unexpected("invalid `playback_rate`: expected above 0, at most 1");
+    req.playback_rate = *rate;
+  }
+  auto mistakes = mistakes_field(value);
+  if (!mistakes) return std::unexpected(mistakes.error());
+  req.mistakes = std::move(*mistakes);
   return req;
 }
 
@@ -70,8 +104,8 @@ CommandResult<> insert(Runtime& runtime, CommandEnvPool& shared_pool, CommandEnv
   auto config = shared_config.config.lock();
   auto relative = to_relative_path(req.file_path, (*config)->library_root_path());
   if (!relative) return std::unexpected(CommandError::generic("file_path must be the absolute path in library path"));
-  db::InsertStudyLog record{std::move(*relative), req.sentence_id, req.hint_count,
-                            req.audio_count,      req.duration_ms, req.created_at};
+  db::InsertStudyLog record{std::move(*relative), req.sentence_id, req.hint_count, req.audio_count,
+                            req.duration_ms,       req.created_at,  req.mistakes,   req.playback_rate};
   Pool& target = **pool;
   auto inserted = runtime.block_on([&] { return db::insert_study_log(target, record); });
   if (!inserted) return std::unexpected(CommandError::generic(kInsertFailed + inserted.error().debug()));

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/state.hpp"
+#include "db/insert_study_log.hpp"
 #include "db/pool.hpp"
 #include "model/config.hpp"
 
@@ -22,6 +24,9 @@ struct InsertStudyLogRequest {
   std::int64_t audio_count = 0;
   std::int64_t duration_ms = 0;
   std::int64_t created_at = 0;
+  // Optional: absent means no mistakes and the speed 1.0.
+  std::vector<db::StudyMistake> mistakes = {};
+  double playback_rate = 1.0;
   static std::expected<InsertStudyLogRequest, std::string> from_json(const Json& value);
 };
 

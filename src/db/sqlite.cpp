@@ -34,6 +34,12 @@ Result<> Statement::bind_blob(int index, std::span<const std::uint8_t> bytes) {
       sqlite3_bind_blob(stmt_.get(), index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
 }
 
+Result<> Statement::bind_double(int index, double value) {
+  return check_bind(sqlite3_bind_double(stmt_.get(), index, value));
+}
+
+Result<> Statement::reset() { return check_bind(sqlite3_reset(stmt_.get())); }
+
 Result<bool> Statement::step() {
   int rc = sqlite3_step(stmt_.get());
   if (rc == SQLITE_ROW) return true;

@@ -31,6 +31,9 @@ class Statement {
   Result<> bind_text(int index, std::string_view text);
   Result<> bind_int64(int index, std::int64_t value);
   Result<> bind_blob(int index, std::span<const std::uint8_t> bytes);
+  Result<> bind_double(int index, double value);
+  // Makes the statement ready to run again; its bindings stay.
+  Result<> reset();
 
   // Advances to the next row: true when a row is ready, false when the statement is done.
   Result<bool> step();
@@ -68,6 +71,8 @@ class Connection {
 
   // False while an explicit transaction is open.
   bool autocommit() const { return sqlite3_get_autocommit(db_.get()) != 0; }
+  // The row id given by the last successful insert on this connection.
+  std::int64_t last_insert_rowid() const { return sqlite3_last_insert_rowid(db_.get()); }
   sqlite3* get() const { return db_.get(); }
 
  private:

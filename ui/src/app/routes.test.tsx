@@ -12,6 +12,8 @@ describe("routes", () => {
   const statistics: Partial<Client> = {
     fetchTotalStudyLogSummary: pending,
     fetchStudyLogDailySummaries: pending,
+    fetchTotalMistakeCount: pending,
+    fetchStudyLogDailyMistakeCounts: pending,
   };
   const settings: Partial<Client> = {
     loadConfig: () => Promise.resolve({ config: { libraryRootPath: "/home/u/quillora" } }),

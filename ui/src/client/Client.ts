@@ -1,4 +1,5 @@
 import type {
+  DailyMistakeCount,
   DateRangeArgs,
   DiagnoseResponse,
   Empty,
@@ -17,6 +18,7 @@ import type {
   StudyLogDailySummary,
   StudyLogFileSummary,
   StudyLogSentenceSummary,
+  TotalMistakeCount,
   TotalStudyLogSummary,
 } from "./types";
 
@@ -42,6 +44,8 @@ export interface Client {
   fetchTotalStudyLogSummary(args: Empty): Promise<TotalStudyLogSummary[]>;
   fetchReviewRecords(args: Empty): Promise<ReviewRecordRow[]>;
   fetchStudyDayCounts(args: Empty): Promise<StudyDayCount[]>;
+  fetchStudyLogDailyMistakeCounts(args: DateRangeArgs): Promise<DailyMistakeCount[]>;
+  fetchTotalMistakeCount(args: Empty): Promise<TotalMistakeCount[]>;
 }
 
 export { type QueryName, queryNames } from "./methodTable";

@@ -2,6 +2,7 @@ import { QueryClient, useQuery, type UseQueryResult } from "@tanstack/react-quer
 import type { Client } from "./Client";
 import { useClient } from "./ClientContext";
 import type {
+  DailyMistakeCount,
   DiagnoseResponse,
   LoadLibraryFilesResponse,
   ReviewRecordRow,
@@ -9,6 +10,7 @@ import type {
   StudyLogDailySummary,
   StudyLogFileSummary,
   StudyLogSentenceSummary,
+  TotalMistakeCount,
   TotalStudyLogSummary,
 } from "./types";
 
@@ -119,6 +121,29 @@ export function useStudyLogDailySummaries(
   return useCached(
     ["fetch_study_log_daily_summaries"] as const,
     (client) => client.fetchStudyLogDailySummaries({ fromDate, toDate }),
+    options,
+  );
+}
+
+export function useTotalMistakeCount(
+  options: FetchOptions = staticFetchOptions,
+): UseQueryResult<TotalMistakeCount[]> {
+  return useCached(
+    ["fetch_total_mistake_count"] as const,
+    (client) => client.fetchTotalMistakeCount({}),
+    options,
+  );
+}
+
+// Keyed like the daily summaries: one entry whatever the range.
+export function useStudyLogDailyMistakeCounts(
+  fromDate: string,
+  toDate: string,
+  options: FetchOptions = staticFetchOptions,
+): UseQueryResult<DailyMistakeCount[]> {
+  return useCached(
+    ["fetch_study_log_daily_mistake_counts"] as const,
+    (client) => client.fetchStudyLogDailyMistakeCounts({ fromDate, toDate }),
     options,
   );
 }

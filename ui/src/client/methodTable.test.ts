@@ -13,6 +13,8 @@ const templates: Record<QueryName, string> = {
   fetch_total_study_log_summary: "total",
   fetch_review_records: "review records",
   fetch_study_day_counts: "day counts",
+  fetch_study_log_daily_mistake_counts: "daily mistakes {{fromDate}} {{toDate}}",
+  fetch_total_mistake_count: "total mistakes",
 };
 
 const range = { fromDate: "2024-05-03", toDate: "2024-05-10" };
@@ -80,6 +82,12 @@ const envelopes: Record<MethodName, [args: object | undefined, command: string, 
   fetchTotalStudyLogSummary: [{}, "fetch_rows_by_query", sql("total")],
   fetchReviewRecords: [{}, "fetch_rows_by_query", sql("review records")],
   fetchStudyDayCounts: [{}, "fetch_rows_by_query", sql("day counts")],
+  fetchStudyLogDailyMistakeCounts: [
+    range,
+    "fetch_rows_by_query",
+    sql("daily mistakes '2024-05-03' '2024-05-10'"),
+  ],
+  fetchTotalMistakeCount: [{}, "fetch_rows_by_query", sql("total mistakes")],
 };
 
 describe("CommandClient from the method table", () => {

@@ -36,6 +36,8 @@ export const clientMethods = {
   fetchTotalStudyLogSummary: query("fetch_total_study_log_summary"),
   fetchReviewRecords: query("fetch_review_records"),
   fetchStudyDayCounts: query("fetch_study_day_counts"),
+  fetchStudyLogDailyMistakeCounts: query("fetch_study_log_daily_mistake_counts"),
+  fetchTotalMistakeCount: query("fetch_total_mistake_count"),
 } as const satisfies Record<keyof Client, MethodRoute>;
 
 export type MethodName = keyof typeof clientMethods;

@@ -90,6 +90,16 @@ export interface InsertStudyLogRequest {
   hintCount: number;
   durationMs: number;
   createdAt: number;
+  // Sent only when there were mistakes: absent means none.
+  mistakes?: StudyMistake[];
+}
+
+// A key press that turned an on-track input into a wrong one: where in the
+// answer (in characters), what the answer holds there, and what was typed.
+export interface StudyMistake {
+  position: number;
+  expected: string;
+  typed: string;
 }
 
 export interface SearchInDictionaryRequest {
@@ -155,6 +165,15 @@ export interface ReviewRecordRow {
 export interface StudyDayCount {
   date: string;
   sentenceCount: number;
+}
+
+export interface TotalMistakeCount {
+  mistakeCount: number;
+}
+
+export interface DailyMistakeCount {
+  date: string;
+  mistakeCount: number;
 }
 
 // The value a rejected call carries: the backend's {name, message} record, or

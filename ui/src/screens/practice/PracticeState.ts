@@ -8,6 +8,8 @@ export interface ResultRecord {
   audioCount: number;
   hintCount: number;
   durationMs: number;
+  // Wrong key presses; absent counts as none.
+  mistakeCount?: number;
 }
 
 // Plays one sentence of a library; nobody waits for the promise.

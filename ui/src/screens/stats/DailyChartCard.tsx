@@ -1,12 +1,11 @@
 import Stack from "@mui/material/Stack";
 import Typography from "@mui/material/Typography";
-import type { StudyLogDailySummary } from "../../client/types";
 import { type DailyBarSeries, DailyBarChart } from "../../shell/DailyBarChart";
 import { RaisedCard } from "../../shell/RaisedCard";
 
 export interface DailyChartCardProps {
   caption: string;
-  rows: StudyLogDailySummary[];
+  rows: readonly { date: string }[];
   series: DailyBarSeries[];
 }
 

@@ -39,6 +39,12 @@ const noTotals: TotalStudyLogSummary = {
   days: 0,
 };
 
+// The mistake figures, left unanswered where a test is about the others.
+const mistakesPending = {
+  fetchTotalMistakeCount: () => new Promise<never>(() => {}),
+  fetchStudyLogDailyMistakeCounts: () => new Promise<never>(() => {}),
+};
+
 function tickLabels(container: HTMLElement): string[] {
   const axis = container.querySelector(".MuiChartsAxis-directionX");
   return [...(axis?.querySelectorAll(".MuiChartsAxis-tickLabel") ?? [])].map(
@@ -89,7 +95,11 @@ describe("StatisticsScreen", () => {
     const fetchStudyLogDailySummaries = vi.fn().mockResolvedValue(eightDays());
     const fetchTotalStudyLogSummary = vi.fn().mockResolvedValue([noTotals]);
     const { container } = renderWithProviders(<StatisticsScreen />, {
-      client: fakeClient({ fetchStudyLogDailySummaries, fetchTotalStudyLogSummary }),
+      client: fakeClient({
+        fetchStudyLogDailySummaries,
+        fetchTotalStudyLogSummary,
+        ...mistakesPending,
+      }),
     });
 
     await screen.findByText("直近の学習数");
@@ -112,6 +122,7 @@ describe("StatisticsScreen", () => {
     });
     const { container } = renderWithProviders(<StatisticsScreen />, {
       client: fakeClient({
+        ...mistakesPending,
         fetchStudyLogDailySummaries: () => Promise.resolve(rows),
         fetchTotalStudyLogSummary: () => new Promise(() => {}),
       }),
@@ -150,6 +161,7 @@ describe("StatisticsScreen", () => {
   ])("shows the three totals for %s", async (_case, totals, shown) => {
     renderWithProviders(<StatisticsScreen />, {
       client: fakeClient({
+        ...mistakesPending,
         fetchStudyLogDailySummaries: () => new Promise(() => {}),
         fetchTotalStudyLogSummary: () => Promise.resolve([totals]),
       }),
@@ -167,6 +179,7 @@ describe("StatisticsScreen", () => {
     let answerDaily: (rows: StudyLogDailySummary[]) => void = () => {};
     renderWithProviders(<StatisticsScreen />, {
       client: fakeClient({
+        ...mistakesPending,
         fetchStudyLogDailySummaries: () => new Promise((resolve) => (answerDaily = resolve)),
         fetchTotalStudyLogSummary: () => new Promise(() => {}),
       }),
@@ -191,7 +204,11 @@ describe("StatisticsScreen", () => {
     const { router } = renderWithProviders(null, {
       routes,
       path: "/stats",
-      client: fakeClient({ fetchStudyLogDailySummaries, fetchTotalStudyLogSummary }),
+      client: fakeClient({
+        fetchStudyLogDailySummaries,
+        fetchTotalStudyLogSummary,
+        ...mistakesPending,
+      }),
     });
     await screen.findByText("直近の学習数");
 
@@ -217,6 +234,7 @@ describe("StatisticsScreen", () => {
   ])("logs a failure of the %s and shows the error page", async (_what, method) => {
     const failure = { name: "Generic", message: "failed to fetch record: no such table" };
     const client = fakeClient({
+      ...mistakesPending,
       fetchStudyLogDailySummaries: () => Promise.resolve(eightDays()),
       fetchTotalStudyLogSummary: () => Promise.resolve([noTotals]),
       [method]: () => Promise.reject(failure),
@@ -232,5 +250,31 @@ describe("StatisticsScreen", () => {
     expect(screen.getByRole("heading", { level: 2 })).toHaveTextContent("エラー名: Generic");
     expect(screen.getByText(failure.message)).toBeInTheDocument();
     expect(console.error).toHaveBeenCalledWith(failure);
+  });
+
+  it("shows the lifetime mistakes as a fourth total and the mistakes of each day", async () => {
+    const dailyMistakes = Array.from({ length: 8 }, (_, i) => ({
+      date: `2024-05-${String(10 - i).padStart(2, "0")}`,
+      mistakeCount: i === 0 ? 4 : 0,
+    }));
+    const fetchStudyLogDailyMistakeCounts = vi.fn().mockResolvedValue(dailyMistakes);
+    const { container } = renderWithProviders(<StatisticsScreen />, {
+      client: fakeClient({
+        fetchStudyLogDailySummaries: () => Promise.resolve(eightDays()),
+        fetchTotalStudyLogSummary: () => Promise.resolve([noTotals]),
+        fetchTotalMistakeCount: () => Promise.resolve([{ mistakeCount: 7 }]),
+        fetchStudyLogDailyMistakeCounts,
+      }),
+    });
+
+    const card = (await screen.findByText("ミスの数")).parentElement!;
+    await vi.waitFor(() => expect(card.querySelector("h1")).toHaveTextContent("7"));
+    expect(await screen.findByText("直近のミスの数")).toBeInTheDocument();
+    expect(fetchStudyLogDailyMistakeCounts).toHaveBeenCalledWith({
+      fromDate: "2024-05-03",
+      toDate: "2024-05-10",
+    });
+    const [, , mistakeBars] = chartBars(container);
+    expect(drawn(mistakeBars, "orange")).toBe("......#");
   });
 });

@@ -2,7 +2,9 @@ import type { StudyLogDailySummary } from "../../client/types";
 
 // The rows the charts show: the seven newest (today and the six days before),
 // oldest first. The query returns eight, newest first; the oldest is dropped.
-export function recentChartRows(rows: readonly StudyLogDailySummary[]): StudyLogDailySummary[] {
+export function recentChartRows<Row extends Pick<StudyLogDailySummary, "date">>(
+  rows: readonly Row[],
+): Row[] {
   return rows.slice(0, 7).sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
 }
 

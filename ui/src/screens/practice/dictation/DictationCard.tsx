@@ -1,6 +1,8 @@
 import Stack from "@mui/material/Stack";
 import Typography from "@mui/material/Typography";
+import { useState } from "react";
 import { useClient } from "../../../client/ClientContext";
+import type { StudyMistake } from "../../../client/types";
 import { RaisedCard } from "../../../shell/RaisedCard";
 import { useSelectionLookup } from "../../../shell/useSelectionLookup";
 import { AnswerLine } from "./AnswerLine";
@@ -21,17 +23,24 @@ export interface DictationCardProps {
   onExtraAudio: () => void;
   onDictionary: (selected: string) => void;
   playAudio: () => void;
+  onMistake?: (mistake: StudyMistake) => void;
 }
 
 // One sentence being typed: the guidance, the answer as typed so far, the
-// translation once done, the buttons, the study time and the progress.
+// translation once done, the buttons, the mistakes, the study time and the
+// progress.
 export function DictationCard(props: DictationCardProps) {
   const { answer, translation, progress } = props;
   const client = useClient();
   const readStopwatch = useStopwatchReader();
+  const [mistakeCount, setMistakeCount] = useState(0);
   const { input, done, hint, replay } = useDictationInput(answer, {
     ...props,
     onCompleted: () => props.onCompleted(readStopwatch().sinceMs),
+    onMistake: (mistake) => {
+      setMistakeCount((count) => count + 1);
+      props.onMistake?.(mistake);
+    },
   });
 
   useSelectionLookup((selected) => {
@@ -53,7 +62,7 @@ export function DictationCard(props: DictationCardProps) {
           onGoNext={props.onGoNext}
         />
       </Stack>
-      <StudyStatus current={progress.current} total={progress.total} />
+      <StudyStatus current={progress.current} total={progress.total} mistakeCount={mistakeCount} />
     </RaisedCard>
   );
 }

@@ -299,3 +299,57 @@ describe("dictionary look-up", () => {
     expect(run().dictionaryWords).toEqual(["world", ""]);
   });
 });
+
+describe("mistakes", () => {
+  it.each([
+    ["a wrong letter", "Hat.", ["x"], [{ position: 0, expected: "H", typed: "x" }]],
+    ["a wrong space", "Hat.", ["H", " "], [{ position: 1, expected: "a", typed: " " }]],
+    [
+      "a period in place of a space",
+      "A b.",
+      ["A", "."],
+      [{ position: 1, expected: " ", typed: "." }],
+    ],
+    [
+      "keys ignored while wrong",
+      "Hat.",
+      ["x", "y", "z", "Backspace"],
+      [{ position: 0, expected: "H", typed: "x" }],
+    ],
+    ["Backspace alone", "Hat.", ["H", "Backspace"], []],
+    [
+      "the same place wrong twice",
+      "Hat.",
+      ["x", "Backspace", "y", "Backspace"],
+      [
+        { position: 0, expected: "H", typed: "x" },
+        { position: 0, expected: "H", typed: "y" },
+      ],
+    ],
+  ])("counts %s", (_case, answer, keys, mistakes) => {
+    const { records, run } = startRun([s(answer)]);
+    press(...keys);
+    expect(screen.getByText(`ミス ${mistakes.length}`)).toBeInTheDocument();
+    while (screen.queryByText(wrong)) press("Backspace");
+    for (let i = 0; i < 4 && !screen.queryByText(done); i++) ctrl("d");
+    if (!screen.queryByText(done)) type(answer.slice(answer.length - 1));
+    expect(records).toHaveLength(1);
+    expect(records[0].mistakes).toEqual(mistakes.length > 0 ? mistakes : undefined);
+    expect(run().results[0].mistakeCount).toBe(mistakes.length);
+  });
+
+  it("counts neither a hint nor a replay after a mistake, and starts each sentence at 0", () => {
+    const { records } = startRun([s("Go."), s("Up.")]);
+    type("x");
+    press("Backspace");
+    ctrl("d");
+    ctrl("s");
+    type("o.");
+    expect(screen.getByText("ミス 1")).toBeInTheDocument();
+    expect(records[0]).toMatchObject({ hintCount: 1, audioCount: 1, mistakes: [{ position: 0 }] });
+    press("Enter");
+    expect(screen.getByText("ミス 0")).toBeInTheDocument();
+    type("Up.");
+    expect(records[1].mistakes).toBeUndefined();
+  });
+});

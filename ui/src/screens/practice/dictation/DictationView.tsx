@@ -1,6 +1,7 @@
 import { useRef, useState } from "react";
 import { useClient } from "../../../client/ClientContext";
 import { useLog } from "../../../client/LogContext";
+import type { StudyMistake } from "../../../client/types";
 import { CenteredBox } from "../../../shell/CenteredBox";
 import { usePractice } from "../PracticeContext";
 import { sentenceKey } from "../PracticeState";
@@ -12,19 +13,26 @@ import { Stopwatch } from "./Stopwatch";
 export const trimNonLetters = (text: string) => text.replace(/^[^A-Za-z]+|[^A-Za-z]+$/g, "");
 
 // The dictation of the run's current sentence: counts its replays and hints,
-// times it, and writes its study record when it is completed.
+// counts its mistakes, times it, and writes its study record when it is
+// completed.
 export function DictationView() {
   const practice = usePractice();
   const client = useClient();
   const log = useLog();
   const counts = useRef({ audioCount: 0, hintCount: 0 });
+  const mistakes = useRef<StudyMistake[]>([]);
   const [startedMs, setStartedMs] = useState(() => Date.now());
   const [isRunning, setRunning] = useState(true);
   const sentence = practice.currentSentence;
   if (!sentence || practice.idx === undefined) return null;
 
   const onCompleted = (elapsedMs: number) => {
-    const record = { id: sentenceKey(sentence), ...counts.current, durationMs: elapsedMs };
+    const record = {
+      id: sentenceKey(sentence),
+      ...counts.current,
+      durationMs: elapsedMs,
+      mistakeCount: mistakes.current.length,
+    };
     client
       .insertStudyLog({
         filePath: practice.libraryWithMeta.path,
@@ -33,6 +41,7 @@ export function DictationView() {
         hintCount: record.hintCount,
         durationMs: record.durationMs,
         createdAt: Date.now(),
+        ...(mistakes.current.length > 0 && { mistakes: mistakes.current }),
       })
       .catch((error: unknown) => log.error(error));
     setRunning(false);
@@ -42,6 +51,7 @@ export function DictationView() {
   const onGoNext = () => {
     practice.next();
     counts.current = { audioCount: 0, hintCount: 0 };
+    mistakes.current = [];
     setStartedMs(Date.now());
     setRunning(true);
   };
@@ -61,6 +71,7 @@ export function DictationView() {
           onExtraAudio={() => counts.current.audioCount++}
           onDictionary={(selected) => practice.addDictionaryWord(trimNonLetters(selected))}
           playAudio={practice.playAudio}
+          onMistake={(mistake) => void mistakes.current.push(mistake)}
         />
       </Stopwatch>
     </CenteredBox>

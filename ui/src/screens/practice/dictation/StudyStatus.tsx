@@ -17,19 +17,25 @@ export function studyTimeMs(
 
 const statusSx = { color: "grey", fontSize: "0.9rem" } as const;
 
-// The study time and, at the right end, the progress through the run.
-// Memoised: it redraws with the stopwatch, not with every key.
+export interface StudyStatusProps {
+  current: number;
+  total: number;
+  mistakeCount: number;
+}
+
+// The sentence's mistakes, the study time and, at the right end, the progress
+// through the run. Memoised: it redraws with the stopwatch and a mistake, not
+// with every key.
 export const StudyStatus = memo(function StudyStatus({
   current,
   total,
-}: {
-  current: number;
-  total: number;
-}) {
+  mistakeCount,
+}: StudyStatusProps) {
   const { results } = usePractice();
   const stopwatch = useStopwatch();
   return (
     <Stack direction="row" spacing={2} sx={{ mt: 3, justifyContent: "flex-end" }}>
+      <Typography sx={statusSx}>{`ミス ${mistakeCount}`}</Typography>
       <Typography sx={statusSx}>
         {"学習時間 " + formatMinutesSeconds(studyTimeMs(results, stopwatch))}
       </Typography>

@@ -1,5 +1,7 @@
 import { useCallback, useRef, useState } from "react";
+import type { StudyMistake } from "../../../client/types";
 import { ctrlKey, isPrintableKey, keyIs, useKeyHandlers } from "../../../shell/useKeyHandlers";
+import { mistakeOf } from "./mistakes";
 
 export interface DictationActions {
   onGoNext: () => void;
@@ -7,6 +9,7 @@ export interface DictationActions {
   onHint: () => void;
   onExtraAudio: () => void;
   playAudio: () => void;
+  onMistake?: (mistake: StudyMistake) => void;
 }
 
 export interface DictationInput {
@@ -52,6 +55,14 @@ export function useDictationInput(answer: string, actions: DictationActions): Di
     latestActions.current.playAudio();
     if (!isDone()) latestActions.current.onExtraAudio();
   }, [isDone]);
+  const typeKey = useCallback(
+    (key: string) => {
+      const mistake = mistakeOf(answer, latest.current, key);
+      if (mistake) latestActions.current.onMistake?.(mistake);
+      change(latest.current + key);
+    },
+    [answer, change],
+  );
   const hint = useCallback(() => {
     if (!canType()) return;
     latestActions.current.onHint();
@@ -66,7 +77,7 @@ export function useDictationInput(answer: string, actions: DictationActions): Di
     },
     { on: ctrlKey("s"), do: replay },
     { on: (e) => ctrlKey("d")(e) && canType(), do: hint },
-    { on: (e) => isPrintableKey(e) && canType(), do: (e) => change(latest.current + e.key) },
+    { on: (e) => isPrintableKey(e) && canType(), do: (e) => typeKey(e.key) },
   ]);
 
   return { input, done: input === answer, onTrack: answer.startsWith(input), hint, replay };

@@ -30,7 +30,8 @@ export interface PracticeEndPanelProps {
 }
 
 // The summary of a finished run: how much was done and in how long, the
-// library's achievement, and the run's sentences. Enter goes back to the
+// mistakes when there were any, the library's achievement, and the run's
+// sentences. Enter goes back to the
 // start panel and "s" to the statistics.
 export function PracticeEndPanel(props: PracticeEndPanelProps) {
   const { results, achievement, onBackToTitle, onShowStats } = props;
@@ -39,6 +40,7 @@ export function PracticeEndPanel(props: PracticeEndPanelProps) {
     { on: keyIs("s"), do: onShowStats },
   ]);
   const durationMs = results.reduce((sum, result) => sum + result.durationMs, 0);
+  const mistakeCount = results.reduce((sum, result) => sum + (result.mistakeCount ?? 0), 0);
 
   return (
     <RaisedCard sx={{ p: 3, maxWidth: "80%" }}>
@@ -50,6 +52,7 @@ export function PracticeEndPanel(props: PracticeEndPanelProps) {
           <Stack spacing={1} sx={{ maxWidth: 250 }}>
             <CountUpNumber caption="今回学習した文章数" value={results.length} />
             <CountUpDuration caption="今回の学習時間" valueMs={durationMs} />
+            {mistakeCount > 0 && <CountUpNumber caption="今回のミス" value={mistakeCount} />}
             <StatCard caption="達成率">
               <Box sx={{ pb: 2 }}>
                 <Suspense fallback={<Box sx={{ width: 200, height: 200 }} />}>

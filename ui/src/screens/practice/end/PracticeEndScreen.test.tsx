@@ -198,4 +198,23 @@ describe("PracticeEndScreen", () => {
     expect(screen.getByText(failure.message)).toBeInTheDocument();
     expect(console.error).toHaveBeenCalledWith(failure);
   });
+
+  it("shows the run's mistakes and each sentence's, while the strip still counts help only", async () => {
+    renderEnd([
+      { ...results[0], mistakeCount: 2 },
+      { ...results[1], mistakeCount: 0 },
+    ]);
+
+    const caption = await screen.findByText("今回のミス");
+    await vi.waitFor(
+      () => expect(caption.parentElement!.querySelector("h1")).toHaveTextContent("2"),
+      patient,
+    );
+    const [typedWithMistakes, helped] = resultCards();
+    expect(within(typedWithMistakes).getByText("ミス 2")).toBeInTheDocument();
+    expect(within(helped).queryByText(/ミス/)).not.toBeInTheDocument();
+    expect(
+      getComputedStyle(within(typedWithMistakes).getByTestId("result-strip")).backgroundColor,
+    ).toBe("rgb(0, 128, 0)");
+  });
 });

@@ -13,7 +13,9 @@ export interface ResultRowProps extends ResultRowData {
 }
 
 // One sentence of the run: a green strip when it was typed without a hint or
-// a replay, orange otherwise; a play button; the sentence and its translation.
+// a replay, orange otherwise (mistakes do not count there); a play button; the
+// sentence with its mistakes beside it when there were any, and its
+// translation.
 export function ResultRow({ sentence, result, dictionaryWords, onPlay }: ResultRowProps) {
   const mastered = result.audioCount === 0 && result.hintCount === 0;
   return (
@@ -26,7 +28,14 @@ export function ResultRow({ sentence, result, dictionaryWords, onPlay }: ResultR
         <PlayCircleIcon />
       </IconButton>
       <Stack spacing={1} sx={{ p: 1 }}>
-        <HighlightedSentence text={sentence.text} dictionaryWords={dictionaryWords} />
+        <Stack direction="row" spacing={2} sx={{ alignItems: "baseline" }}>
+          <HighlightedSentence text={sentence.text} dictionaryWords={dictionaryWords} />
+          {(result.mistakeCount ?? 0) > 0 && (
+            <Typography sx={{ color: "grey", fontSize: "0.9rem", whiteSpace: "nowrap" }}>
+              {`ミス ${result.mistakeCount}`}
+            </Typography>
+          )}
+        </Stack>
         <Typography variant="body1">{sentence.translation}</Typography>
       </Stack>
     </RaisedCard>
