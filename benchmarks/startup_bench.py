@@ -1,15 +1,33 @@
 #!/usr/bin/env python3
-"""Start-up of the real application: the time from starting the process until
-its window is mapped and until the page inside it is drawn (not one flat
-colour), and the resident memory of the native process and of each WebKit
-helper process a few seconds later. The first run starts with an empty HOME
-(creating the configuration and the database); the others find them.
-Prints figures; asserts nothing.
+"""Start-up of the real application against a bare web view window.
 
+Runs the baseline program bare_webview (a GTK 3 + WebKitGTK 4.1 window of
+1000 x 800 titled "Quillora" showing a small static page from its own scheme)
+and app-quillora alternately, each the given number of times. The first start
+of each program has an empty HOME (the application creates its settings and
+database there); the later ones find it as the previous start left it.
+
+For every start it prints, measured from the moment the process is started:
+  mapped  the window is mapped: the X server's MapNotify for a top-level
+          window titled "Quillora" (the root window's substructure events).
+  paint   the first frame that shows the page: the window's page area
+          (below the menu bar's 30 pixels) holds more than one colour.
+  drawn   the page as it stays: the page area becomes, and from then on
+          remains, pixel for pixel what it shows once it has been still for
+          a second (the frames are read with XGetImage every few ms).
+  and the resident memory of the native process and of each WebKit helper
+  process, read from /proc once the page is still.
+Then the medians of the later starts, their ratios (application / bare) and
+the memory differences. Prints figures; asserts nothing.
+
+  cmake -S . -B build -G Ninja -DQUILLORA_BENCHMARKS=ON && cmake --build build
   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \\
-      /usr/bin/python3 benchmarks/startup_bench.py build/app-quillora [runs]
+      /usr/bin/python3 benchmarks/startup_bench.py build [starts of each, default 5]
 """
+import hashlib
 import os
+import select
+import signal
 import statistics
 import subprocess
 import sys
@@ -18,21 +36,14 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "scripts"))
-from x11_window import close, mapped_window  # noqa: E402
+from x11_window import close  # noqa: E402
 from Xlib import X, display  # noqa: E402
+from Xlib.error import XError  # noqa: E402
 
-PAGE_TOP = 30  # below the menu bar
-
-
-def page_drawn(window, geometry):
-    """True once the page area holds more than one colour."""
-    try:
-        image = window.get_image(0, PAGE_TOP, geometry.width, geometry.height - PAGE_TOP, X.ZPixmap, 0xFFFFFFFF)
-    except Exception:
-        return False
-    data = image.data
-    first = data[0:4]
-    return any(data[i:i + 4] != first for i in range(0, len(data) - 3, 4 * 37))
+TITLE = "Quillora"
+PAGE_TOP = 30  # below the application's menu bar
+STILL_FOR = 1.0  # seconds without a change after which the page counts as drawn
+GIVE_UP = 60.0
 
 
 def resident_kib(pid):
@@ -49,18 +60,25 @@ def resident_kib(pid):
     return values.get("VmRSS", 0), values.get("RssAnon", 0)
 
 
-def descendants(pid):
-    """(pid, name) of every process below pid."""
-    children = {}
+def processes():
+    """{pid: (parent pid, name)} of every process."""
+    found = {}
     for entry in Path("/proc").iterdir():
         if not entry.name.isdigit():
             continue
         try:
-            fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
-            name = (entry / "comm").read_text().strip()
-        except OSError:
+            parent = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
+            found[int(entry.name)] = (parent, (entry / "comm").read_text().strip())
+        except (OSError, IndexError, ValueError):
             continue
-        children.setdefault(int(fields[1]), []).append((int(entry.name), name))
+    return found
+
+
+def descendants(pid):
+    """(pid, name) of every process below pid."""
+    children = {}
+    for child, (parent, name) in processes().items():
+        children.setdefault(parent, []).append((child, name))
     found, queue = [], [pid]
     while queue:
         for child in children.get(queue.pop(), []):
@@ -69,58 +87,200 @@ def descendants(pid):
     return found
 
 
-def one_run(app, home, d):
+def end_processes_of_home(home):
+    """Ends what a start left running for its HOME beside its own process
+    tree: the speech service the application starts on demand."""
+    for pid in processes():
+        try:
+            environ = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if f"HOME={home}".encode() in environ:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+
+
+class Frames:
+    """The page area of one window, read again and again: when it first held
+    more than one colour, and the digest and time of each change."""
+
+    def __init__(self, window, width, height):
+        self.window, self.width, self.height = window, width, height
+        self.first_paint = None
+        self.changes = []  # (time, digest)
+
+    def read(self):
+        try:
+            image = self.window.get_image(0, PAGE_TOP, self.width, self.height - PAGE_TOP, X.ZPixmap, 0xFFFFFFFF)
+        except XError:
+            return None
+        return image.data
+
+    def sample(self, now):
+        data = self.read()
+        if data is None:
+            return
+        if self.first_paint is None and data != data[:4] * (len(data) // 4):
+            self.first_paint = now
+        digest = hashlib.blake2b(data, digest_size=16).digest()
+        if not self.changes or self.changes[-1][1] != digest:
+            self.changes.append((now, digest))
+
+    def still_since(self):
+        return self.changes[-1][0] if self.changes else None
+
+    def drawn(self):
+        """The time the last change happened if the page still shows it."""
+        data = self.read()
+        if data is None or not self.changes or self.first_paint is None:
+            return None
+        if hashlib.blake2b(data, digest_size=16).digest() != self.changes[-1][1]:
+            return None
+        return self.changes[-1][0]
+
+
+def wait_for_map(d, deadline, process):
+    """The window titled TITLE once the server maps it, and when."""
+    while time.monotonic() < deadline and process.poll() is None:
+        while d.pending_events():
+            event = d.next_event()
+            if event.type != X.MapNotify or event.override:
+                continue
+            try:
+                if event.window.get_wm_name() == TITLE:
+                    return event.window, time.monotonic()
+            except XError:
+                continue
+        select.select([d.fileno()], [], [], 0.05)
+    return None, None
+
+
+def one_start(program, home, d):
     env = dict(os.environ, HOME=home, WEBKIT_DISABLE_COMPOSITING_MODE="1")
     env.pop("XDG_CONFIG_HOME", None)
     if os.geteuid() == 0:  # WebKit's sandbox needs user namespaces a root session may lack
         env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
+    d.sync()
+    while d.pending_events():
+        d.next_event()
     start = time.monotonic()
-    process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    mapped = drawn = None
-    window = geometry = None
+    process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    result = {"mapped": None, "paint": None, "drawn": None, "memory": []}
     try:
-        while time.monotonic() - start < 60 and process.poll() is None:
-            if window is None:
-                window, geometry = mapped_window(d, "Quillora")
-                if window is not None:
-                    mapped = time.monotonic() - start
-            if window is not None and page_drawn(window, geometry):
-                drawn = time.monotonic() - start
+        window, mapped_at = wait_for_map(d, start + GIVE_UP, process)
+        if window is None:
+            return result
+        result["mapped"] = mapped_at - start
+        geometry = window.get_geometry()
+        frames = Frames(window, geometry.width, geometry.height)
+        while time.monotonic() - start < GIVE_UP and process.poll() is None:
+            now = time.monotonic()
+            frames.sample(now)
+            still = frames.still_since()
+            if frames.first_paint is not None and still is not None and now - still >= STILL_FOR:
                 break
-            time.sleep(0.01)
-        time.sleep(3)
-        memory = [("app-quillora", resident_kib(process.pid))]
-        memory += [(name, resident_kib(pid)) for pid, name in descendants(process.pid)]
-        if window is not None:
-            close(d, window)
+            time.sleep(0.005)
+        drawn = frames.drawn()
+        if frames.first_paint is not None:
+            result["paint"] = frames.first_paint - start
+        if drawn is not None:
+            result["drawn"] = drawn - start
+        result["memory"] = [(Path(program).name, resident_kib(process.pid))]
+        result["memory"] += [(name, resident_kib(pid)) for pid, name in descendants(process.pid)]
+        close(d, window)
         process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        pass
     finally:
         if process.poll() is None:
             process.kill()
             process.wait()
-    return mapped, drawn, memory
+        end_processes_of_home(home)
+    return result
+
+
+def ms(seconds):
+    return "never" if seconds is None else f"{seconds * 1000:.0f} ms"
+
+
+def mib(kib):
+    return f"{kib / 1024:.1f} MiB"
+
+
+def median_of(results, key):
+    values = [r[key] for r in results if r[key] is not None]
+    return statistics.median(values) if values else None
+
+
+def memory_by_name(results):
+    """{process name: median resident KiB} over the given starts."""
+    values = {}
+    for r in results:
+        for name, (total, _) in r["memory"]:
+            if total:
+                values.setdefault(name, []).append(total)
+    return {name: statistics.median(v) for name, v in values.items()}
+
+
+def report(programs, results):
+    names = [Path(p).name for p in programs]
+    later = {name: results[name][1:] for name in names}
+    bare, app = names
+    print(f"\nlater starts (medians of {len(later[app])}):")
+    for key in ("mapped", "paint", "drawn"):
+        b, a = median_of(later[bare], key), median_of(later[app], key)
+        ratio = f"{a / b:.2f}" if a and b else "-"
+        print(f"  {key:6s} {bare} {ms(b):>8s}   {app} {ms(a):>8s}   ratio {ratio}")
+    first = {name: results[name][0] for name in names}
+    for key in ("paint", "drawn"):
+        b, a = first[bare][key], first[app][key]
+        ratio = f"{a / b:.2f}" if a and b else "-"
+        print(f"  first start {key}: {bare} {ms(b)}, {app} {ms(a)}, ratio {ratio}")
+    memory = {name: memory_by_name(later[name]) for name in names}
+    print("resident memory, later starts (median):")
+    for role, (bare_process, app_process) in {
+        "native": (bare, app),
+        "web process": ("WebKitWebProces", "WebKitWebProces"),
+        "network process": ("WebKitNetworkPr", "WebKitNetworkPr"),
+    }.items():
+        b, a = memory[bare].get(bare_process), memory[app].get(app_process)
+        if b and a:
+            print(f"  {role:15s} {bare} {mib(b)}, {app} {mib(a)}, difference {mib(a - b)}")
 
 
 def main(argv):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    app = str(Path(argv[1]).resolve())
-    runs = int(argv[2]) if len(argv) > 2 else 5
+    build = Path(argv[1]).resolve()
+    programs = [str(build / "bare_webview"), str(build / "app-quillora")]
+    for program in programs:
+        if not os.access(program, os.X_OK):
+            print(f"{program} is not built (configure with -DQUILLORA_BENCHMARKS=ON)", file=sys.stderr)
+            return 2
+    starts = int(argv[2]) if len(argv) > 2 else 5
     d = display.Display()
-    drawn_times = []
-    with tempfile.TemporaryDirectory() as home:
-        for run in range(runs):
-            mapped, drawn, memory = one_run(app, home, d)
-            label = "first start" if run == 0 else "later start"
-            shown = lambda t: "never" if t is None else f"{t * 1000:.0f} ms"
-            rss = ", ".join(f"{name} {total / 1024:.1f} MiB ({anon / 1024:.1f} anonymous)"
-                            for name, (total, anon) in memory if total)
-            print(f"run {run + 1} ({label}): window mapped {shown(mapped)}, page drawn {shown(drawn)}; resident: {rss}")
-            if drawn is not None and run > 0:
-                drawn_times.append(drawn)
-    if drawn_times:
-        print(f"later starts: page drawn after {statistics.median(drawn_times) * 1000:.0f} ms (median of {len(drawn_times)})")
+    root = d.screen().root
+    root.change_attributes(event_mask=X.SubstructureNotifyMask)
+    results = {Path(p).name: [] for p in programs}
+    with tempfile.TemporaryDirectory() as work:
+        homes = {}
+        for program in programs:
+            homes[program] = os.path.join(work, Path(program).name)
+            os.mkdir(homes[program])
+        for run in range(starts):
+            for program in programs:
+                name = Path(program).name
+                r = one_start(program, homes[program], d)
+                results[name].append(r)
+                label = "first start" if run == 0 else "later start"
+                rss = ", ".join(f"{n} {mib(total)} ({mib(anon)} anonymous)" for n, (total, anon) in r["memory"] if total)
+                print(f"{name:13s} {run + 1} ({label}): mapped {ms(r['mapped'])}, paint {ms(r['paint'])}, "
+                      f"drawn {ms(r['drawn'])}; resident: {rss}", flush=True)
+    if starts > 1:
+        report(programs, results)
     return 0
 
 
