@@ -9,9 +9,11 @@ import type {
   ListVoicesResponse,
   LoadConfigResponse,
   LoadLibraryFilesResponse,
+  LoadPreferencesResponse,
   ReviewRecordRow,
   PlayRequest,
   SaveConfigRequest,
+  SavePreferencesRequest,
   SearchInDictionaryRequest,
   SpeakRequest,
   StudyDayCount,
@@ -28,6 +30,8 @@ export interface Client {
   diagnose(args: Empty): Promise<DiagnoseResponse>;
   loadConfig(args: Empty): Promise<LoadConfigResponse>;
   saveConfig(args: SaveConfigRequest): Promise<unknown>;
+  loadPreferences(args: Empty): Promise<LoadPreferencesResponse>;
+  savePreferences(args: SavePreferencesRequest): Promise<unknown>;
   loadLibraryFiles(args: Empty): Promise<LoadLibraryFilesResponse>;
   listVoices(args: Empty): Promise<ListVoicesResponse>;
   speak(args: SpeakRequest): Promise<unknown>;

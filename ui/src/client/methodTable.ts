@@ -20,6 +20,8 @@ export const clientMethods = {
   diagnose: command("diagnose"),
   loadConfig: command("load_config"),
   saveConfig: command("save_config"),
+  loadPreferences: command("load_preferences"),
+  savePreferences: command("save_preferences"),
   loadLibraryFiles: command("load_library_files"),
   listVoices: command("list_voices"),
   speak: command("speak"),

@@ -76,11 +76,15 @@ export interface ListVoicesResponse {
 
 export interface SpeakRequest {
   text: string;
+  // The listening speed; absent means 1.0 (the synthesiser's own rate).
+  playbackRate?: number;
 }
 
 export interface PlayRequest {
   libraryPath: string;
   sentenceId: string;
+  // The listening speed; absent means 1.0 (the recording as it is).
+  playbackRate?: number;
 }
 
 export interface InsertStudyLogRequest {
@@ -92,6 +96,8 @@ export interface InsertStudyLogRequest {
   createdAt: number;
   // Sent only when there were mistakes: absent means none.
   mistakes?: StudyMistake[];
+  // The listening speed when the sentence was completed; absent means 1.0.
+  playbackRate?: number;
 }
 
 // A key press that turned an on-track input into a wrong one: where in the
@@ -100,6 +106,21 @@ export interface StudyMistake {
   position: number;
   expected: string;
   typed: string;
+}
+
+// The learner's preferences, kept beside the settings: the listening speed
+// and the daily goal of finished sentences.
+export interface Preferences {
+  playbackRate: number;
+  dailyGoal: number;
+}
+
+export interface LoadPreferencesResponse {
+  preferences: Preferences;
+}
+
+export interface SavePreferencesRequest {
+  preferences: Preferences;
 }
 
 export interface SearchInDictionaryRequest {

@@ -46,6 +46,12 @@ const reviewDefaults: Partial<Client> = {
   loadLibraryFiles: () => Promise.resolve({ libraryWithMetas: [], warnings: [] }),
 };
 
+// The preferences are read by every screen that shows or uses one. Unless a
+// test gives its own answer, the stored record is the defaults.
+const preferenceDefaults: Partial<Client> = {
+  loadPreferences: () => Promise.resolve({ preferences: { playbackRate: 1.0, dailyGoal: 20 } }),
+};
+
 // A client with the given methods; any other method records an unexpected
 // call and rejects.
 export function fakeClient(methods: Partial<Client> = {}): Client {
@@ -53,6 +59,7 @@ export function fakeClient(methods: Partial<Client> = {}): Client {
     (name) =>
       methods[name] ??
       reviewDefaults[name] ??
+      preferenceDefaults[name] ??
       ((args: unknown) => {
         unexpectedCalls.push(`client: ${name} ${JSON.stringify(args)}`);
         return Promise.reject(new Error(`unexpected call of ${name}`));

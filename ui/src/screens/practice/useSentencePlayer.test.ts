@@ -65,6 +65,23 @@ describe("playSentenceWith", () => {
     await expect(playSentenceWith(fakeClient(), library(filetype), info)).rejects.toThrow(message);
   });
 
+  it.each([
+    ["a recording", sentence({ id: "s1" }), { play: { ...plays.play, playbackRate: 0.7 } }],
+    [
+      "speech",
+      sentence({ id: "s1", audioPath: "" }),
+      { speak: { text: "Hello.", playbackRate: 0.7 } },
+    ],
+  ])("asks for %s at a slower speed", async (_name, info, expected) => {
+    const calls: Record<string, unknown> = {};
+    const client = fakeClient({
+      speak: vi.fn((args) => ((calls.speak = args), Promise.resolve(null))),
+      play: vi.fn((args) => ((calls.play = args), Promise.resolve(null))),
+    });
+    await playSentenceWith(client, library("zip"), info, 0.7);
+    expect(calls).toEqual(expected);
+  });
+
   it("passes a failed call on", async () => {
     const failure = { name: "Generic", message: "no such entry" };
     const client = fakeClient({ play: () => Promise.reject(failure) });

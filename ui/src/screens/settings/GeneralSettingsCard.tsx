@@ -5,15 +5,16 @@ import MenuItem from "@mui/material/MenuItem";
 import Stack from "@mui/material/Stack";
 import TextField from "@mui/material/TextField";
 import { RaisedCard } from "../../shell/RaisedCard";
+import { DailyGoalRow } from "./DailyGoalRow";
 import { FormRow, FormTable } from "./FormTable";
 import type { SettingsForm } from "./useSettingsForm";
 import { voiceLabel } from "./voiceLabel";
 
-// The library directory (typed, or chosen with the shell's folder picker) and
-// the speech voice.
+// The library directory (typed, or chosen with the shell's folder picker),
+// the speech voice and the daily goal.
 export function GeneralSettingsCard({ form }: { form: SettingsForm }) {
-  const { edited, voices = [] } = form;
-  if (!edited) return null;
+  const { edited, voices = [], dailyGoal } = form;
+  if (!edited || !dailyGoal) return null;
   return (
     <RaisedCard>
       <Box component="form" noValidate autoComplete="off" sx={{ minWidth: 600, width: "100%" }}>
@@ -48,6 +49,7 @@ export function GeneralSettingsCard({ form }: { form: SettingsForm }) {
               ))}
             </TextField>
           </FormRow>
+          <DailyGoalRow field={dailyGoal} />
         </FormTable>
       </Box>
     </RaisedCard>

@@ -153,6 +153,68 @@ describe("SettingsScreen", { timeout: 15_000 }, () => {
     expect(within(screen.getByRole("listbox", quick)).queryAllByRole("option", quick)).toEqual([]);
   });
 
+  describe("1日の目標", () => {
+    const goalField = () => screen.getByRole("spinbutton", { name: "1日の目標", ...quick });
+    const storedPreferences = { playbackRate: 0.8, dailyGoal: 35 };
+    const goalClient = (methods: Partial<Client> = {}) =>
+      settingsClient({
+        loadPreferences: vi.fn().mockResolvedValue({ preferences: storedPreferences }),
+        ...methods,
+      });
+
+    it.each([
+      ["0", "refused", false],
+      ["501", "refused", false],
+      ["2.5", "refused", false],
+      ["-3", "refused", false],
+      ["", "refused", false],
+      ["1", "accepted", true],
+      ["500", "accepted", true],
+      ["35", "accepted", false],
+    ])("typed as %j: %s, Save enabled %s", async (typed, verdict, enabled) => {
+      await renderSettings(goalClient());
+      expect(goalField()).toHaveValue(35);
+      await userEvent.clear(goalField());
+      if (typed) await userEvent.type(goalField(), typed);
+      expect(goalField()).toHaveAttribute("aria-invalid", String(verdict === "refused"));
+      expect(saveButton().hasAttribute("disabled")).toBe(!enabled);
+    });
+
+    it("is saved with the stored speed, alone when only it changed", async () => {
+      const savePreferences = vi.fn().mockResolvedValue({});
+      await renderSettings(goalClient({ savePreferences }));
+
+      await userEvent.clear(goalField());
+      await userEvent.type(goalField(), "120");
+      await userEvent.click(saveButton());
+
+      expect(savePreferences).toHaveBeenCalledWith({
+        preferences: { playbackRate: 0.8, dailyGoal: 120 },
+      });
+      await vi.waitFor(() => expect(saveButton()).toBeDisabled());
+      expect(goalField()).toHaveValue(120);
+    });
+
+    it("saves the settings and the goal with one Save; a failed goal keeps Save enabled", async () => {
+      const failure = { name: "Generic", message: "failed to save preferences into /x" };
+      const saveConfig = vi.fn().mockResolvedValue({});
+      const savePreferences = vi.fn().mockRejectedValue(failure);
+      await renderSettings(goalClient({ saveConfig, savePreferences }));
+
+      await userEvent.type(pathField(), "/more");
+      await userEvent.clear(goalField());
+      await userEvent.type(goalField(), "60");
+      await userEvent.click(saveButton());
+
+      expect(saveConfig).toHaveBeenCalledWith({
+        config: { libraryRootPath: "/home/u/quillora/more", voiceId: null },
+      });
+      await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith(failure));
+      expect(saveButton()).toBeEnabled();
+      expect(goalField()).toHaveValue(60);
+    });
+  });
+
   it.each([
     ["Back", "/"],
     ["詳細を表示する", "/diagnosis"],

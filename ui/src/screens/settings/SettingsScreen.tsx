@@ -9,12 +9,13 @@ import { FormRow, FormTable } from "./FormTable";
 import { GeneralSettingsCard } from "./GeneralSettingsCard";
 import { useSettingsForm } from "./useSettingsForm";
 
-// The library directory and the speech voice, saved together with "Save";
-// the way to the environment details. Shows nothing until the settings loaded.
+// The library directory, the speech voice and the daily goal, saved together
+// with "Save"; the way to the environment details. Shows nothing until the
+// settings and the preferences have been read.
 export function SettingsScreen() {
   const form = useSettingsForm();
   const navigate = useNavigate();
-  if (!form.edited) return null;
+  if (!form.edited || !form.dailyGoal) return null;
   return (
     <TitledPage title="設定">
       <Grid container rowSpacing={1}>
@@ -38,7 +39,7 @@ export function SettingsScreen() {
             <Button variant="outlined" fullWidth onClick={() => navigate("/")}>
               Back
             </Button>
-            <Button variant="contained" fullWidth disabled={!form.changed} onClick={form.save}>
+            <Button variant="contained" fullWidth disabled={!form.canSave} onClick={form.save}>
               Save
             </Button>
           </Stack>

@@ -3,6 +3,7 @@ import { useClient } from "../../client/ClientContext";
 import { pickFolder } from "../../client/folderDialog";
 import { useLog } from "../../client/LogContext";
 import type { Config, Voice } from "../../client/types";
+import { type DailyGoalField, useDailyGoalField } from "./useDailyGoalField";
 
 // A voice id that is missing, null or empty means the system's default voice.
 const sameVoice = (a: Config["voiceId"], b: Config["voiceId"]) => (a || null) === (b || null);
@@ -16,7 +17,10 @@ export function settingsChanged(saved: Config, edited: Config): boolean {
 export interface SettingsForm {
   edited?: Config;
   voices?: Voice[];
+  dailyGoal?: DailyGoalField;
   changed: boolean;
+  // Something changed and every field holds a value it accepts.
+  canSave: boolean;
   setLibraryRootPath(path: string): void;
   setVoiceId(voiceId: string): void;
   chooseLibraryRoot(): void;
@@ -25,13 +29,15 @@ export interface SettingsForm {
 
 // The settings screen's state: the record as last loaded or saved, the
 // working copy in the form and the voice list, loaded each time the screen is
-// shown. Failures only reach the log sink.
+// shown, and the daily goal from the preferences. Save writes what changed:
+// the settings, the preferences or both. Failures only reach the log sink.
 export function useSettingsForm(): SettingsForm {
   const client = useClient();
   const log = useLog();
   const [saved, setSaved] = useState<Config>();
   const [edited, setEdited] = useState<Config>();
   const [voices, setVoices] = useState<Voice[]>();
+  const dailyGoal = useDailyGoalField();
 
   useEffect(() => {
     client.loadConfig({}).then(({ config }) => {
@@ -46,10 +52,15 @@ export function useSettingsForm(): SettingsForm {
     [],
   );
 
+  const configChanged =
+    saved !== undefined && edited !== undefined && settingsChanged(saved, edited);
+  const changed = configChanged || dailyGoal?.changed === true;
   return {
     edited,
     voices,
-    changed: saved !== undefined && edited !== undefined && settingsChanged(saved, edited),
+    dailyGoal,
+    changed,
+    canSave: changed && dailyGoal?.goal !== undefined,
     setLibraryRootPath: (libraryRootPath) => edit({ libraryRootPath }),
     setVoiceId: (voiceId) => edit({ voiceId: voiceId === "" ? undefined : voiceId }),
     chooseLibraryRoot: () => {
@@ -58,12 +69,15 @@ export function useSettingsForm(): SettingsForm {
       }, log.error);
     },
     save: () => {
-      if (!edited) return;
+      if (!edited || !dailyGoal) return;
       const config = edited;
-      client.saveConfig({ config }).then((result) => {
-        log.info(result);
-        setSaved(config);
-      }, log.error);
+      if (configChanged) {
+        client.saveConfig({ config }).then((result) => {
+          log.info(result);
+          setSaved(config);
+        }, log.error);
+      }
+      if (dailyGoal.changed) dailyGoal.save().then(log.info, log.error);
     },
   };
 }

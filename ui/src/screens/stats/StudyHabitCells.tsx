@@ -5,14 +5,15 @@ import { calendarDays } from "../../review/calendarDays";
 import { currentStreak } from "../../review/streak";
 import { useDueCountAcrossLibraries } from "../../review/useDueSentences";
 import { CountUpNumber } from "../../shell/CountUp";
+import { DailyGoalCell } from "./DailyGoalCell";
 import { StudyCalendarCard } from "./StudyCalendarCard";
 
 // The shade of a calendar day is full at this many finished sentences.
 const CALENDAR_FULL_AT = 20;
 
 // The cells added after the totals: the sentences due for review across all
-// libraries, and the study calendar with the current run of study days. Each
-// appears once its data has arrived.
+// libraries, today's progress toward the daily goal, and the study calendar
+// with the current run of study days. Each appears once its data has arrived.
 export function StudyHabitCells() {
   const log = useLog();
   const due = useDueCountAcrossLibraries();
@@ -28,6 +29,7 @@ export function StudyHabitCells() {
           <CountUpNumber caption="今日の復習" value={due.data} />
         </Grid>
       )}
+      <DailyGoalCell />
       {dayCounts.data && (
         <Grid size={12}>
           <StudyCalendarCard

@@ -353,3 +353,63 @@ describe("mistakes", () => {
     expect(records[1].mistakes).toBeUndefined();
   });
 });
+
+describe("listening speed", () => {
+  function startAtSpeed(
+    stored: Promise<{ preferences: { playbackRate: number; dailyGoal: number } }>,
+  ) {
+    const saved: unknown[] = [];
+    const spoken: unknown[] = [];
+    const { records, run } = startRun([s("Go."), s("Up.")], {
+      loadPreferences: () => stored,
+      savePreferences: async ({ preferences }) => void saved.push(preferences),
+      speak: async (request) => void spoken.push(request),
+    });
+    return { saved, spoken, records, run };
+  }
+
+  it("starts from the stored speed, steps with Ctrl+arrows and the buttons, and saves each change", async () => {
+    const { saved, spoken, records } = startAtSpeed(
+      Promise.resolve({ preferences: { playbackRate: 0.6, dailyGoal: 40 } }),
+    );
+    await screen.findByText("速度 0.6x");
+    ctrl("ArrowDown");
+    ctrl("ArrowDown");
+    expect(screen.getByText("速度 0.5x")).toBeInTheDocument();
+    fireEvent.click(screen.getByTitle("速くする (Ctrl+↑)"));
+    ctrl("ArrowUp");
+    expect(screen.getByText("速度 0.7x")).toBeInTheDocument();
+    await vi.waitFor(() => expect(saved).toHaveLength(3));
+    expect(saved).toEqual([0.5, 0.6, 0.7].map((playbackRate) => ({ playbackRate, dailyGoal: 40 })));
+    // Neither typed nor a replay: nothing played, the answer line untouched.
+    expect(spoken).toEqual([{ text: "Go." }]);
+    expect(answerLine()).toEqual(["_:pending", "_:pending", "_:pending"]);
+    ctrl("s");
+    expect(spoken.at(-1)).toEqual({ text: "Go.", playbackRate: 0.7 });
+    fireEvent.click(screen.getByTitle("遅くする (Ctrl+↓)"));
+    type("Go.");
+    expect(records[0]).toMatchObject({ audioCount: 1, hintCount: 0, playbackRate: 0.6 });
+    expect(records[0].mistakes).toBeUndefined();
+    expect(spoken.at(-1)).toEqual({ text: "Go.", playbackRate: 0.6 });
+    // Also once the sentence is done.
+    ctrl("ArrowUp");
+    press("Enter");
+    expect(spoken.at(-1)).toEqual({ text: "Up.", playbackRate: 0.7 });
+  });
+
+  it("does nothing past either end, and sends no speed at 1.0", async () => {
+    const { saved, spoken, records } = startAtSpeed(
+      Promise.resolve({ preferences: { playbackRate: 1.0, dailyGoal: 20 } }),
+    );
+    await act(async () => {});
+    ctrl("ArrowUp");
+    fireEvent.click(screen.getByTitle("速くする (Ctrl+↑)"));
+    expect(screen.getByText("速度 1.0x")).toBeInTheDocument();
+    type("Go.");
+    expect(records[0]).not.toHaveProperty("playbackRate");
+    expect(spoken).toEqual([{ text: "Go." }, { text: "Go." }]);
+    for (let i = 0; i < 7; i++) ctrl("ArrowDown");
+    expect(screen.getByText("速度 0.5x")).toBeInTheDocument();
+    await vi.waitFor(() => expect(saved).toHaveLength(5));
+  });
+});

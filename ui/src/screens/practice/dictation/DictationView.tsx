@@ -2,6 +2,8 @@ import { useRef, useState } from "react";
 import { useClient } from "../../../client/ClientContext";
 import { useLog } from "../../../client/LogContext";
 import type { StudyMistake } from "../../../client/types";
+import { usePreferences } from "../../../preferences/PreferencesContext";
+import { rateField } from "../../../preferences/speed";
 import { CenteredBox } from "../../../shell/CenteredBox";
 import { usePractice } from "../PracticeContext";
 import { sentenceKey } from "../PracticeState";
@@ -14,11 +16,12 @@ export const trimNonLetters = (text: string) => text.replace(/^[^A-Za-z]+|[^A-Za
 
 // The dictation of the run's current sentence: counts its replays and hints,
 // counts its mistakes, times it, and writes its study record when it is
-// completed.
+// completed, with the listening speed in effect then.
 export function DictationView() {
   const practice = usePractice();
   const client = useClient();
   const log = useLog();
+  const preferences = usePreferences();
   const counts = useRef({ audioCount: 0, hintCount: 0 });
   const mistakes = useRef<StudyMistake[]>([]);
   const [startedMs, setStartedMs] = useState(() => Date.now());
@@ -42,6 +45,7 @@ export function DictationView() {
         durationMs: record.durationMs,
         createdAt: Date.now(),
         ...(mistakes.current.length > 0 && { mistakes: mistakes.current }),
+        ...rateField(preferences.current().playbackRate),
       })
       .catch((error: unknown) => log.error(error));
     setRunning(false);

@@ -4,6 +4,7 @@ import { memo } from "react";
 import { formatMinutesSeconds } from "../../../shell/format";
 import { usePractice } from "../PracticeContext";
 import type { ResultRecord } from "../PracticeState";
+import { SpeedControl } from "./SpeedControl";
 import { useStopwatch } from "./Stopwatch";
 
 // The run's study time: the finished sentences plus the running one.
@@ -23,9 +24,9 @@ export interface StudyStatusProps {
   mistakeCount: number;
 }
 
-// The sentence's mistakes, the study time and, at the right end, the progress
-// through the run. Memoised: it redraws with the stopwatch and a mistake, not
-// with every key.
+// The listening speed at the left; the sentence's mistakes, the study time
+// and, at the right end, the progress through the run. Memoised: it redraws
+// with the stopwatch, a mistake and the speed, not with every key.
 export const StudyStatus = memo(function StudyStatus({
   current,
   total,
@@ -34,7 +35,10 @@ export const StudyStatus = memo(function StudyStatus({
   const { results } = usePractice();
   const stopwatch = useStopwatch();
   return (
-    <Stack direction="row" spacing={2} sx={{ mt: 3, justifyContent: "flex-end" }}>
+    <Stack direction="row" spacing={2} sx={{ mt: 3, alignItems: "center" }}>
+      <Stack sx={{ mr: "auto" }}>
+        <SpeedControl />
+      </Stack>
       <Typography sx={statusSx}>{`ミス ${mistakeCount}`}</Typography>
       <Typography sx={statusSx}>
         {"学習時間 " + formatMinutesSeconds(studyTimeMs(results, stopwatch))}

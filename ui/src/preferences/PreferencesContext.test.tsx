@@ -1,0 +1,117 @@
+import { act, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import type { Client } from "../client/Client";
+import type { LoadPreferencesResponse, Preferences } from "../client/types";
+import { fakeClient } from "../test/fakes";
+import { renderWithProviders } from "../test/render";
+import { type PreferencesValue, usePreferences } from "./PreferencesContext";
+
+let shown: PreferencesValue;
+
+function Probe() {
+  shown = usePreferences();
+  return <output data-testid="prefs">{JSON.stringify(shown.preferences)}</output>;
+}
+
+const stored = (preferences: Preferences): LoadPreferencesResponse => ({ preferences });
+
+// The preferences file as the native side keeps it: what is saved is read
+// back by the next page.
+function fileBackedClient(file: Preferences, methods: Partial<Client> = {}) {
+  const saved: Preferences[] = [];
+  const client = fakeClient({
+    loadPreferences: vi.fn(async () => stored(file)),
+    savePreferences: vi.fn(async ({ preferences }) => {
+      saved.push(preferences);
+      file = preferences;
+      return {};
+    }),
+    ...methods,
+  });
+  return { client, saved, file: () => file };
+}
+
+const render = (client: Client) =>
+  renderWithProviders(
+    <>
+      <Probe />
+      <Probe />
+    </>,
+    { client },
+  );
+const shownPreferences = () => JSON.parse(screen.getAllByTestId("prefs")[0].textContent!);
+
+describe("preferences", () => {
+  it("are read once, changed and saved whole, and read back by the next page", async () => {
+    const backing = fileBackedClient({ playbackRate: 0.7, dailyGoal: 35 });
+    const first = render(backing.client);
+    await vi.waitFor(() => expect(shown.loaded).toBe(true));
+    expect(shownPreferences()).toEqual({ playbackRate: 0.7, dailyGoal: 35 });
+    expect(backing.client.loadPreferences).toHaveBeenCalledTimes(1);
+
+    act(() => shown.setPlaybackRate(0.6));
+    expect(shownPreferences().playbackRate).toBe(0.6);
+    await act(() => shown.saveDailyGoal(50));
+    await vi.waitFor(() => expect(backing.saved).toHaveLength(2));
+    expect(backing.saved).toEqual([
+      { playbackRate: 0.6, dailyGoal: 35 },
+      { playbackRate: 0.6, dailyGoal: 50 },
+    ]);
+    first.unmount();
+
+    render(backing.client);
+    await vi.waitFor(() =>
+      expect(shownPreferences()).toEqual({ playbackRate: 0.6, dailyGoal: 50 }),
+    );
+  });
+
+  it("keep a speed changed before the read ended, and save it with the stored goal", async () => {
+    let answer: (response: LoadPreferencesResponse) => void = () => undefined;
+    const savePreferences = vi.fn().mockResolvedValue({});
+    render(
+      fakeClient({
+        loadPreferences: () => new Promise((resolve) => (answer = resolve)),
+        savePreferences,
+      }),
+    );
+    act(() => shown.setPlaybackRate(0.9));
+    expect(savePreferences).not.toHaveBeenCalled();
+    await act(async () => answer(stored({ playbackRate: 0.5, dailyGoal: 80 })));
+    expect(shownPreferences()).toEqual({ playbackRate: 0.9, dailyGoal: 80 });
+    expect(savePreferences).toHaveBeenCalledWith({
+      preferences: { playbackRate: 0.9, dailyGoal: 80 },
+    });
+  });
+
+  it("fall back to the defaults when the read fails, and log why", async () => {
+    const failure = { name: "Shell", message: "failed to get config dir" };
+    render(fakeClient({ loadPreferences: () => Promise.reject(failure) }));
+    await vi.waitFor(() => expect(shown.loaded).toBe(true));
+    expect(shownPreferences()).toEqual({ playbackRate: 1.0, dailyGoal: 20 });
+    expect(console.error).toHaveBeenCalledWith(failure);
+  });
+
+  it("put an off-step speed on its nearest step and an unusable goal back to 20", async () => {
+    render(fileBackedClient({ playbackRate: 0.74, dailyGoal: 0 }).client);
+    await vi.waitFor(() =>
+      expect(shownPreferences()).toEqual({ playbackRate: 0.7, dailyGoal: 20 }),
+    );
+  });
+
+  it("keep the speed changed when its save fails, and log the failure", async () => {
+    const failure = { name: "Generic", message: "failed to save preferences" };
+    render(fakeClient({ savePreferences: () => Promise.reject(failure) }));
+    await vi.waitFor(() => expect(shown.loaded).toBe(true));
+    act(() => shown.setPlaybackRate(0.8));
+    await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith(failure));
+    expect(shownPreferences().playbackRate).toBe(0.8);
+  });
+
+  it("keep the goal unchanged when its save fails, and pass the failure on", async () => {
+    const failure = { name: "Generic", message: "failed to save preferences" };
+    render(fakeClient({ savePreferences: () => Promise.reject(failure) }));
+    await vi.waitFor(() => expect(shown.loaded).toBe(true));
+    await act(() => expect(shown.saveDailyGoal(99)).rejects.toBe(failure));
+    expect(shownPreferences().dailyGoal).toBe(20);
+  });
+});
