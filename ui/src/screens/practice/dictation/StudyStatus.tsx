@@ -1,3 +1,4 @@
+import Box from "@mui/material/Box";
 import Stack from "@mui/material/Stack";
 import Typography from "@mui/material/Typography";
 import { memo } from "react";
@@ -36,9 +37,11 @@ export const StudyStatus = memo(function StudyStatus({
   const stopwatch = useStopwatch();
   return (
     <Stack direction="row" spacing={2} sx={{ mt: 3, alignItems: "center" }}>
-      <Stack sx={{ mr: "auto" }}>
+      {/* Grows to push the other figures to the right end; the row's
+          spacing overrides a child's own margins. */}
+      <Box sx={{ flexGrow: 1 }}>
         <SpeedControl />
-      </Stack>
+      </Box>
       <Typography sx={statusSx}>{`ミス ${mistakeCount}`}</Typography>
       <Typography sx={statusSx}>
         {"学習時間 " + formatMinutesSeconds(studyTimeMs(results, stopwatch))}
