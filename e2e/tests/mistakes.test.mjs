@@ -6,6 +6,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { describe, it } from "node:test";
 import { screenshot } from "../support/browser.mjs";
+import { queryRows, waitForRows as waitForRowsOf } from "../support/rows.mjs";
 import { devhostSession } from "../support/session.mjs";
 
 const session = devhostSession();
@@ -21,21 +22,8 @@ sentence_infos:
     translation: はい。
 `;
 
-async function rows(sql) {
-  const answer = await session.devhost.call("fetch_rows_by_query", { req: { sql } });
-  assert.equal(answer.status, 200, JSON.stringify(answer.body));
-  return answer.body;
-}
-
-// The record is sent without waiting, so it may land a little after the screen moves on.
-async function waitForRows(sql, count) {
-  for (let i = 0; i < 50; i++) {
-    const found = await rows(sql);
-    if (found.length >= count) return found;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  return rows(sql);
-}
+const rows = (sql) => queryRows(session.devhost, sql);
+const waitForRows = (sql, count) => waitForRowsOf(session.devhost, sql, count);
 
 describe("mistakes", () => {
   it("records two wrong keys with their positions and shows them at the end and in the statistics", async () => {

@@ -14,6 +14,7 @@ export function DailyGoalRow({ field }: { field: DailyGoalField }) {
       <TextField
         variant="outlined"
         type="number"
+        sx={{ width: 160 }}
         value={field.text}
         onChange={(event) => field.setText(event.target.value)}
         error={invalid}
