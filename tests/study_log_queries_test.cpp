@@ -209,26 +209,42 @@ TEST(TotalSummary, SumsEverythingAndCountsLocalDays) {
   }
 }
 
+Json review_row(const std::string& file, const std::string& sentence, int hints, int audios, int duration,
+                std::int64_t created_at, int mistakes = 0, double rate = 1.0) {
+  Json row = Json::object();
+  row["file_path"] = file;
+  row["sentence_id"] = sentence;
+  row["hint_count"] = hints;
+  row["audio_count"] = audios;
+  row["duration_ms"] = duration;
+  row["created_at"] = created_at;
+  row["mistake_count"] = mistakes;
+  row["playback_rate"] = rate;
+  return row;
+}
+
 // The review schedule reads every record oldest first, with the columns it
-// grades; the study calendar counts records by local day.
+// grades (records written without mistakes or speed read as none and 1.0);
+// the study calendar counts records by local day.
 TEST(ReviewQueries, ListEveryRecordOldestFirstAndCountLocalDays) {
   StudyLogDatabase db;
   EXPECT_EQ(run(db, "fetch_review_records"), Json::array());
   EXPECT_EQ(run(db, "fetch_study_day_counts"), Json::array());
 
-  db.add("b.yaml", "s2", 0, 0, 500, at_plus9(2024, 5, 4, 2, 0));    // 17:00 UTC on 05-03
-  db.add("a.yaml", "s1", 1, 2, 300, at_plus9(2024, 5, 3, 23, 30));  // 14:30 UTC on 05-03
-  db.add("b.yaml", "s1", 3, 0, 400, at_plus9(2024, 5, 4, 1, 0));    // 16:00 UTC on 05-03
-  EXPECT_EQ(run(db, "fetch_review_records"), Json::parse(R"([
-      {"file_path":"a.yaml","sentence_id":"s1","hint_count":1,"audio_count":2,"duration_ms":300,
-       "created_at":)" + std::to_string(at_plus9(2024, 5, 3, 23, 30)) +
-                                                         R"(},
-      {"file_path":"b.yaml","sentence_id":"s1","hint_count":3,"audio_count":0,"duration_ms":400,
-       "created_at":)" + std::to_string(at_plus9(2024, 5, 4, 1, 0)) +
-                                                         R"(},
-      {"file_path":"b.yaml","sentence_id":"s2","hint_count":0,"audio_count":0,"duration_ms":500,
-       "created_at":)" + std::to_string(at_plus9(2024, 5, 4, 2, 0)) +
-                                                         R"(}])"));
+  const std::int64_t first = at_plus9(2024, 5, 3, 23, 30);  // 14:30 UTC on 05-03
+  const std::int64_t second = at_plus9(2024, 5, 4, 1, 0);   // 16:00 UTC on 05-03
+  const std::int64_t third = at_plus9(2024, 5, 4, 2, 0);    // 17:00 UTC on 05-03
+  db.add("b.yaml", "s2", 0, 0, 500, third);
+  InsertStudyLogRequest slowed{db.library_root() + "/a.yaml", "s1", 1, 2, 300, first};
+  slowed.mistakes = {{0, "T", "t"}, {4, "q", "w"}, {9, " ", "."}};
+  slowed.playback_rate = 0.7;
+  ASSERT_TRUE(db.insert(slowed).has_value());
+  db.add("b.yaml", "s1", 3, 0, 400, second);
+  EXPECT_EQ(run(db, "fetch_review_records"), Json::array({
+                                                 review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7),
+                                                 review_row("b.yaml", "s1", 3, 0, 400, second),
+                                                 review_row("b.yaml", "s2", 0, 0, 500, third),
+                                             }));
   {
     TimeZone tokyo("JST-9");
     EXPECT_EQ(run(db, "fetch_study_day_counts"), Json::parse(R"([

@@ -21,12 +21,16 @@ const record = (sentenceId: string, createdAt: number, typed: Partial<ReviewReco
 const easyInterval = nextReviewAt(text.length, [record("x", 0)]);
 
 describe("dueSentences", () => {
-  const sentences = ["never", "clean", "failed", "ordinary", "overdue"].map(sentence);
+  const sentences = ["never", "clean", "failed", "ordinary", "overdue", "slowed", "mistyped"].map(
+    sentence,
+  );
   const records = [
     record("overdue", now - 7 * DAY - easyInterval),
     record("clean", now - DAY),
     record("failed", now - DAY, { hintCount: 30 }),
     record("ordinary", now - DAY, { durationMs: 60_000 }),
+    record("slowed", now - DAY, { playbackRate: 0.7 }),
+    record("mistyped", now - DAY, { mistakeCount: 4 }),
     record("gone", now - 30 * DAY, { hintCount: 30 }),
   ];
 
@@ -34,9 +38,10 @@ describe("dueSentences", () => {
     const due = dueSentences(sentences, records, now).map(({ id }) => id);
     // Never studied: not due. Clean and brisk yesterday: scheduled days
     // ahead. Failed yesterday: due within minutes. Clean at an ordinary pace:
-    // one more learning step, so due too. A record of a sentence no longer in
-    // the library is left out.
-    expect(due).toEqual(["overdue", "failed", "ordinary"]);
+    // one more learning step, so due too. Brisk but at a slowed playback, or
+    // with many mistakes for its length: Hard, due a few minutes after. A
+    // record of a sentence no longer in the library is left out.
+    expect(due).toEqual(["overdue", "failed", "slowed", "mistyped", "ordinary"]);
   });
 
   it("is due exactly when the review time has come", () => {
