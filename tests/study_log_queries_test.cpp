@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/study_log_database.hpp"
 #include "support/study_log_queries.hpp"
@@ -256,6 +257,47 @@ TEST(ReviewQueries, ListEveryRecordOldestFirstAndCountLocalDays) {
   }
 }
 
+Json mistake_row(std::int64_t record, const std::string& file, const std::string& sentence, int position) {
+  Json row = Json::object();
+  row["study_log_id"] = record;
+  row["file_path"] = file;
+  row["sentence_id"] = sentence;
+  row["position"] = position;
+  return row;
+}
+
+// The weak words are counted from the mistake positions of the records made
+// since the first local day of the range.
+TEST(RecentMistakePositions, ListTheMistakesOfRecordsFromTheLocalDayOnward) {
+  StudyLogDatabase db;
+  auto add = [&db](const std::string& file, const std::string& sentence, std::int64_t created_at,
+                   std::vector<db::StudyMistake> mistakes) {
+    InsertStudyLogRequest req{db.library_root() + "/" + file, sentence, 0, 0, 1000, created_at};
+    req.mistakes = std::move(mistakes);
+    ASSERT_TRUE(db.insert(req).has_value());
+  };
+  const std::int64_t midnight = at_plus9(2024, 5, 3, 0, 0);  // 15:00 UTC on 05-02
+  add("a.yaml", "s1", midnight - 1, {{1, "o", "x"}});        // record 1: the day before, at +09:00
+  add("a.yaml", "s2", midnight, {{4, "b", "v"}, {0, "T", "t"}});
+  add("b.yaml", "s1", midnight + 1, {});  // without mistakes
+  add("b.yaml", "s1", at_plus9(2024, 5, 3, 10, 0), {{7, " ", "."}});
+  {
+    TimeZone tokyo("JST-9");
+    EXPECT_EQ(run(db, "fetch_recent_mistake_positions", {{"fromDate", "2024-05-03"}}),
+              Json::array({mistake_row(2, "a.yaml", "s2", 0), mistake_row(2, "a.yaml", "s2", 4),
+                           mistake_row(4, "b.yaml", "s1", 7)}));
+    EXPECT_EQ(run(db, "fetch_recent_mistake_positions", {{"fromDate", "2024-05-02"}}).size(), 4u);
+    EXPECT_EQ(run(db, "fetch_recent_mistake_positions", {{"fromDate", "2024-05-04"}}), Json::array());
+  }
+  {
+    // At UTC the 3rd begins nine hours later: only the last record is left.
+    TimeZone utc("UTC0");
+    EXPECT_EQ(run(db, "fetch_recent_mistake_positions", {{"fromDate", "2024-05-03"}}),
+              Json::array({mistake_row(4, "b.yaml", "s1", 7)}));
+  }
+  EXPECT_EQ(run(db, "fetch_recent_mistake_positions", {{"fromDate", "someday"}}), Json::array());
+}
+
 // The per-library and per-range queries reach their rows through the indexes,
 // never by reading the whole table.
 TEST(QueryPlans, UseTheIndexesOutsideTheTotal) {
@@ -266,6 +308,7 @@ TEST(QueryPlans, UseTheIndexesOutsideTheTotal) {
       {"fetch_study_log_file_summary_daily_stack",
        {{"fromDate", "2024-05-01"}, {"toDate", "2024-05-08"}, {"filePath", "a.yaml"}}},
       {"fetch_study_log_daily_summaries", {{"fromDate", "2024-05-01"}, {"toDate", "2024-05-08"}}},
+      {"fetch_recent_mistake_positions", {{"fromDate", "2024-05-01"}}},
   };
   for (const auto& [name, args] : queries) {
     Json plan = db.rows("explain query plan " + render_query(name, args));

@@ -5,6 +5,7 @@ import type {
   Empty,
   FileDateRangeArgs,
   FilePathArgs,
+  FromDateArgs,
   InsertStudyLogRequest,
   ListVoicesResponse,
   LoadConfigResponse,
@@ -12,6 +13,7 @@ import type {
   LoadPreferencesResponse,
   ReviewRecordRow,
   PlayRequest,
+  RecentMistakePosition,
   SaveConfigRequest,
   SavePreferencesRequest,
   SearchInDictionaryRequest,
@@ -50,6 +52,7 @@ export interface Client {
   fetchStudyDayCounts(args: Empty): Promise<StudyDayCount[]>;
   fetchStudyLogDailyMistakeCounts(args: DateRangeArgs): Promise<DailyMistakeCount[]>;
   fetchTotalMistakeCount(args: Empty): Promise<TotalMistakeCount[]>;
+  fetchRecentMistakePositions(args: FromDateArgs): Promise<RecentMistakePosition[]>;
 }
 
 export { type QueryName, queryNames } from "./methodTable";

@@ -5,6 +5,7 @@ import type {
   DailyMistakeCount,
   DiagnoseResponse,
   LoadLibraryFilesResponse,
+  RecentMistakePosition,
   ReviewRecordRow,
   StudyDayCount,
   StudyLogDailySummary,
@@ -178,6 +179,18 @@ export function useStudyDayCounts(
   return useCached(
     ["fetch_study_day_counts"] as const,
     (client) => client.fetchStudyDayCounts({}),
+    options,
+  );
+}
+
+// Keyed like the daily summaries: one entry whatever the first day.
+export function useRecentMistakePositions(
+  fromDate: string,
+  options: FetchOptions = staticFetchOptions,
+): UseQueryResult<RecentMistakePosition[]> {
+  return useCached(
+    ["fetch_recent_mistake_positions"] as const,
+    (client) => client.fetchRecentMistakePositions({ fromDate }),
     options,
   );
 }

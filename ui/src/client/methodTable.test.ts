@@ -15,6 +15,7 @@ const templates: Record<QueryName, string> = {
   fetch_study_day_counts: "day counts",
   fetch_study_log_daily_mistake_counts: "daily mistakes {{fromDate}} {{toDate}}",
   fetch_total_mistake_count: "total mistakes",
+  fetch_recent_mistake_positions: "recent mistakes {{fromDate}}",
 };
 
 const range = { fromDate: "2024-05-03", toDate: "2024-05-10" };
@@ -94,6 +95,11 @@ const envelopes: Record<MethodName, [args: object | undefined, command: string, 
     sql("daily mistakes '2024-05-03' '2024-05-10'"),
   ],
   fetchTotalMistakeCount: [{}, "fetch_rows_by_query", sql("total mistakes")],
+  fetchRecentMistakePositions: [
+    { fromDate: "2024-05-03" },
+    "fetch_rows_by_query",
+    sql("recent mistakes '2024-05-03'"),
+  ],
 };
 
 describe("CommandClient from the method table", () => {

@@ -40,6 +40,7 @@ export const clientMethods = {
   fetchStudyDayCounts: query("fetch_study_day_counts"),
   fetchStudyLogDailyMistakeCounts: query("fetch_study_log_daily_mistake_counts"),
   fetchTotalMistakeCount: query("fetch_total_mistake_count"),
+  fetchRecentMistakePositions: query("fetch_recent_mistake_positions"),
 } as const satisfies Record<keyof Client, MethodRoute>;
 
 export type MethodName = keyof typeof clientMethods;

@@ -136,6 +136,10 @@ export interface DateRangeArgs {
   toDate: string;
 }
 
+export interface FromDateArgs {
+  fromDate: string;
+}
+
 export type FileDateRangeArgs = FilePathArgs & DateRangeArgs;
 
 export interface StudyLogSentenceSummary {
@@ -190,6 +194,15 @@ export interface StudyDayCount {
 
 export interface TotalMistakeCount {
   mistakeCount: number;
+}
+
+// One mistake of a recent study record: the record, its library's relative
+// path, the sentence and the mistake's position in it (in characters).
+export interface RecentMistakePosition {
+  studyLogId: number;
+  filePath: string;
+  sentenceId: string;
+  position: number;
 }
 
 export interface DailyMistakeCount {

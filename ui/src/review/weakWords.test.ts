@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { countWeakWords, wordsWithMistakes } from "./weakWords";
+import type { LibraryWithMeta, RecentMistakePosition } from "../client/types";
+import {
+  countWeakWords,
+  sentenceMistakes,
+  weakWordsFromDate,
+  wordsWithMistakes,
+} from "./weakWords";
 
 describe("wordsWithMistakes", () => {
   // "Hello, world. I, too." has the tokens Hello / , / space / world / . /
@@ -15,6 +21,11 @@ describe("wordsWithMistakes", () => {
     ["a position past the end", [21, 99], []],
   ])("%s", (_case, positions, words) => {
     expect(wordsWithMistakes(text, positions)).toEqual(words);
+  });
+
+  it("counts positions by character, as the dictation does, past a character outside the BMP", () => {
+    // "🎵" is one character but two UTF-16 units: "dog" is at 8 to 10.
+    expect(wordsWithMistakes("🎵 cat 🎵 dog", [9])).toEqual(["dog"]);
   });
 });
 
@@ -35,5 +46,52 @@ describe("countWeakWords", () => {
       { word: "sat", count: 2 },
       { word: "dog", count: 1 },
     ]);
+  });
+});
+
+describe("sentenceMistakes", () => {
+  const library = (relativePath: string, sentences: { id?: string; text: string }[]) =>
+    ({
+      path: `/l/${relativePath}`,
+      relativePath,
+      filetype: "file",
+      library: {
+        title: relativePath,
+        description: "",
+        sentenceInfos: sentences.map((s) => ({ ...s, translation: "" })),
+      },
+    }) as LibraryWithMeta;
+  const libraries = [
+    library("a.yaml", [{ id: "1", text: "the cat sat" }, { text: "no id here" }]),
+    library("b.yaml", [{ id: "1", text: "a dog ran" }]),
+  ];
+  const row = (studyLogId: number, filePath: string, sentenceId: string, position: number) =>
+    ({ studyLogId, filePath, sentenceId, position }) as RecentMistakePosition;
+
+  it("gathers each record's positions with the text of its own library's sentence", () => {
+    const rows = [
+      row(1, "a.yaml", "1", 4),
+      row(1, "a.yaml", "1", 9),
+      row(2, "b.yaml", "1", 2),
+      row(3, "a.yaml", "no id here", 0),
+      row(4, "gone.yaml", "1", 0),
+      row(5, "a.yaml", "removed", 0),
+      row(6, "a.yaml", "1", 0),
+    ];
+    expect(sentenceMistakes(rows, libraries)).toEqual([
+      { text: "the cat sat", positions: [4, 9] },
+      { text: "a dog ran", positions: [2] },
+      { text: "no id here", positions: [0] },
+      { text: "the cat sat", positions: [0] },
+    ]);
+  });
+});
+
+describe("weakWordsFromDate", () => {
+  it.each([
+    ["mid-month", new Date(2025, 5, 30, 23, 59), "2025-06-01"],
+    ["across a month and a year", new Date(2025, 0, 10, 0, 0), "2024-12-12"],
+  ])("gives the first of the thirty days ending today, %s", (_case, now, first) => {
+    expect(weakWordsFromDate(now)).toBe(first);
   });
 });

@@ -1,21 +1,30 @@
+import type { LibraryWithMeta, RecentMistakePosition } from "../client/types";
+import { sentenceKey } from "../screens/practice/PracticeState";
 import { sentenceTokens } from "../screens/practice/end/sentenceTokens";
+import { formatYmd } from "../shell/format";
 
 export interface WeakWord {
   word: string;
   count: number;
 }
 
+// The weak words come from the mistakes of the last this many days, today
+// included, and the statistics screen lists this many of them.
+export const WEAK_WORD_DAYS = 30;
+export const WEAK_WORD_LIMIT = 20;
+
 // Whether a token of the end screen's tokenisation is a word rather than a
 // space or punctuation.
 const isWord = (token: string) => /[A-Za-z]/.test(token);
 
 // The words of a sentence that hold at least one of the mistake positions
-// (in characters of the sentence), each once. A mistake on a space or on
-// punctuation belongs to no word.
+// (in characters of the sentence, as the dictation counts them: by code
+// point), each once. A mistake on a space or on punctuation belongs to no
+// word.
 export function wordsWithMistakes(text: string, positions: readonly number[]): string[] {
   const wordAt: (string | undefined)[] = [];
   for (const token of sentenceTokens(text)) {
-    for (let i = 0; i < token.length; i++) wordAt.push(isWord(token) ? token : undefined);
+    for (const _character of token) wordAt.push(isWord(token) ? token : undefined);
   }
   const words = new Set<string>();
   for (const position of positions) {
@@ -43,4 +52,31 @@ export function countWeakWords(sentences: readonly SentenceMistakes[], limit: nu
     .map(([word, count]) => ({ word, count }))
     .sort((a, b) => b.count - a.count)
     .slice(0, limit);
+}
+
+// The first local day (YYYY-MM-DD) whose mistakes count towards the weak words.
+export function weakWordsFromDate(now: Date): string {
+  return formatYmd(new Date(now.getFullYear(), now.getMonth(), now.getDate() - WEAK_WORD_DAYS + 1));
+}
+
+// Each record's mistakes with the text of its sentence, found in the library
+// the record names. Records of sentences or libraries no longer there are
+// left out: their text is unknown.
+export function sentenceMistakes(
+  rows: readonly RecentMistakePosition[],
+  libraries: readonly LibraryWithMeta[],
+): SentenceMistakes[] {
+  const texts = new Map<string, Map<string, string>>();
+  for (const { relativePath, library } of libraries) {
+    texts.set(relativePath, new Map(library.sentenceInfos.map((s) => [sentenceKey(s), s.text])));
+  }
+  const byRecord = new Map<number, { text: string; positions: number[] }>();
+  for (const { studyLogId, filePath, sentenceId, position } of rows) {
+    const text = texts.get(filePath)?.get(sentenceId);
+    if (text === undefined) continue;
+    const record = byRecord.get(studyLogId);
+    if (record) record.positions.push(position);
+    else byRecord.set(studyLogId, { text, positions: [position] });
+  }
+  return [...byRecord.values()];
 }

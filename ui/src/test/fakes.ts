@@ -43,6 +43,7 @@ export function fakeBridge(handlers: Record<string, CommandHandler>): FakeBridge
 const reviewDefaults: Partial<Client> = {
   fetchReviewRecords: () => Promise.resolve([]),
   fetchStudyDayCounts: () => Promise.resolve([]),
+  fetchRecentMistakePositions: () => Promise.resolve([]),
   loadLibraryFiles: () => Promise.resolve({ libraryWithMetas: [], warnings: [] }),
 };
 

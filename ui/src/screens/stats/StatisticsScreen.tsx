@@ -15,6 +15,7 @@ import { RecentMistakeChart } from "./RecentMistakeChart";
 import { RecentStudyCountChart } from "./RecentStudyCountChart";
 import { RecentStudyMinutesChart } from "./RecentStudyMinutesChart";
 import { StudyHabitCells } from "./StudyHabitCells";
+import { WeakWordsCell } from "./WeakWordsCell";
 
 // The learner's record across all libraries: the last seven days, the
 // lifetime totals with the mistakes, and the mistakes of the last seven days
@@ -69,6 +70,7 @@ export function StatisticsScreen() {
           </Grid>
         )}
         <StudyHabitCells />
+        <WeakWordsCell />
         {mistakeRows && (
           <Grid size={chartCell}>
             <RecentMistakeChart rows={mistakeRows} />
