@@ -1,9 +1,11 @@
 // The due list of one library as the start panel computes it: 2,000
 // sentences and 20,000 study records (ten a sentence over ten months, graded from
 // their hints, replays and pace), run in headless Chromium (as in the browser
-// tests) on the interface's own schedule code, bundled by Vite. Prints the
-// cold first computation and the spread of the following ones; asserts
-// nothing.
+// tests) on the interface's own schedule code, bundled by Vite. Prints three
+// figures: the first computation of a fresh page (cold: every record fed to
+// the scheduler), a computation again with the same records (as when a screen
+// is shown again), and one with a new record of one sentence (as after a
+// finished sentence); asserts nothing.
 //
 //   node benchmarks/review_due_bench.mjs [runs]
 // (vite comes from ui/node_modules and playwright-core from e2e/node_modules:
@@ -33,7 +35,9 @@ async function bundleSchedule() {
   return output[0].output[0].code;
 }
 
-// In the page: the library, its records oldest first, and the timings.
+// In the page: the library, its records oldest first, and the timings of
+// the first computation, then of `runs` with the same records, then of
+// `runs` each with one more record.
 function measure({ runs }) {
   const sentences = Array.from({ length: 2000 }, (_, i) => ({
     id: `s${i}`,
@@ -42,39 +46,59 @@ function measure({ runs }) {
   }));
   const start = Date.UTC(2025, 0, 1);
   const hour = 60 * 60 * 1000;
-  const records = Array.from({ length: 20000 }, (_, i) => ({
+  const record = (i) => ({
     sentenceId: `s${i % 2000}`,
     hintCount: i % 7 === 0 ? 3 : 0,
     audioCount: i % 5 === 0 ? 1 : i % 11 === 0 ? 2 : 0,
     durationMs: 8000 + (i % 13) * 2000,
     createdAt: start + Math.floor(i * 0.36 * hour),
-  }));
+  });
+  let records = Array.from({ length: 20000 }, (_, i) => record(i));
   const now = start + 730 * 24 * hour;
-  const times = [];
   let due = 0;
-  for (let run = 0; run < runs; run++) {
+  const time = () => {
     const begin = performance.now();
     due = window.review.dueSentences(sentences, records, now).length;
-    times.push(performance.now() - begin);
-  }
-  return { times, due };
+    return performance.now() - begin;
+  };
+  const cold = time();
+  const same = Array.from({ length: runs }, time);
+  const grown = Array.from({ length: runs }, (_, run) => {
+    records = [...records, record(records.length + run * 7)];
+    return time();
+  });
+  return { cold, same, grown, due };
+}
+
+function spread(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  const at = (q) =>
+    sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return `median ${at(0.5).toFixed(1)} ms, p90 ${at(0.9).toFixed(1)} ms, max ${sorted.at(-1).toFixed(1)} ms`;
 }
 
 const code = await bundleSchedule();
 const browser = await launchBrowser();
 try {
-  const page = await browser.newPage();
-  await page.addScriptTag({ content: code });
-  const { times, due } = await page.evaluate(measure, { runs });
-  const warm = times.slice(1).sort((a, b) => a - b);
-  const at = (q) =>
-    warm[Math.min(warm.length - 1, Math.floor(q * warm.length))];
+  // A fresh page for each cold figure, so that nothing is kept from before.
+  const results = [];
+  for (let page = 0; page < 5; page++) {
+    const tab = await browser.newPage();
+    await tab.addScriptTag({ content: code });
+    results.push(await tab.evaluate(measure, { runs }));
+    await tab.close();
+  }
   console.log(
-    `due list of 2,000 sentences from 20,000 records in Chromium (${due} due)`,
+    `due list of 2,000 sentences from 20,000 records in Chromium (${results[0].due} due)`,
   );
-  console.log(`  first (cold):  ${times[0].toFixed(1)} ms`);
   console.log(
-    `  next ${warm.length}: median ${at(0.5).toFixed(1)} ms, p90 ${at(0.9).toFixed(1)} ms, max ${warm.at(-1).toFixed(1)} ms`,
+    `  first (cold), 5 fresh pages: ${spread(results.map((r) => r.cold))}`,
+  );
+  console.log(
+    `  same records again, ${runs * 5}: ${spread(results.flatMap((r) => r.same))}`,
+  );
+  console.log(
+    `  one record more, ${runs * 5}: ${spread(results.flatMap((r) => r.grown))}`,
   );
 } finally {
   await browser.close();

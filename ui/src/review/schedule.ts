@@ -1,52 +1,81 @@
-import { createEmptyCard, fsrs } from "ts-fsrs";
 import type { LibraryWithMeta, ReviewRecordRow, SentenceInfo } from "../client/types";
 import { sentenceKey } from "../screens/practice/PracticeState";
 import { gradeFromTyping } from "./grade";
+import { type Review, ScheduledCards } from "./scheduledCards";
 
 // One study record of a library as the review schedule reads it.
 export type ReviewRecord = Omit<ReviewRecordRow, "filePath">;
 
-// The scheduler with its default parameters.
-const scheduler = fsrs();
+// The cards of every library's sentences, shared by the screens.
+const sharedCards = new ScheduledCards();
+
+// The scheduler's reviews of a sentence of this length: each record graded
+// from how it was typed.
+function reviewsOf(sentenceLength: number, records: readonly ReviewRecord[]): Review[] {
+  return records.map((record) => ({
+    at: record.createdAt,
+    grade: gradeFromTyping({
+      sentenceLength,
+      mistakeCount: record.mistakeCount,
+      hintCount: record.hintCount,
+      audioCount: record.audioCount,
+      durationMs: record.durationMs,
+      playbackRate: record.playbackRate,
+    }),
+  }));
+}
 
 // When a sentence of this length is next due, after its records (oldest
 // first) have each been graded and fed to the scheduler in turn.
 export function nextReviewAt(sentenceLength: number, records: readonly ReviewRecord[]): number {
-  let card = createEmptyCard(new Date(records[0].createdAt));
-  for (const record of records) {
-    const grade = gradeFromTyping({ sentenceLength, ...record });
-    card = scheduler.next(card, new Date(record.createdAt), grade).card;
-  }
-  return card.due.getTime();
+  return new ScheduledCards().dueAt("", reviewsOf(sentenceLength, records));
 }
 
-function recordsBySentence(records: readonly ReviewRecord[]): Map<string, ReviewRecord[]> {
-  const bySentence = new Map<string, ReviewRecord[]>();
-  for (const record of records) {
-    const group = bySentence.get(record.sentenceId);
-    if (group) group.push(record);
-    else bySentence.set(record.sentenceId, [record]);
+function groupBy<T>(items: readonly T[], keyOf: (item: T) => string): Map<string, T[]> {
+  const groups = new Map<string, T[]>();
+  for (const item of items) {
+    const key = keyOf(item);
+    const group = groups.get(key);
+    if (group) group.push(item);
+    else groups.set(key, [item]);
   }
-  return bySentence;
+  return groups;
 }
 
 // The library's sentences whose next review time has passed at `now`, most
 // overdue first. `records` are the library's, oldest first; a sentence
-// without records has never been studied and is not due.
+// without records has never been studied and is not due. `libraryPath`
+// tells the sentences of different libraries apart in the kept cards.
 export function dueSentences(
   sentences: readonly SentenceInfo[],
   records: readonly ReviewRecord[],
   now: number,
+  libraryPath = "",
 ): SentenceInfo[] {
-  const bySentence = recordsBySentence(records);
+  const bySentence = groupBy(records, (record) => record.sentenceId);
   const due: { sentence: SentenceInfo; at: number }[] = [];
   for (const sentence of sentences) {
-    const history = bySentence.get(sentenceKey(sentence));
+    const key = sentenceKey(sentence);
+    const history = bySentence.get(key);
     if (!history) continue;
-    const at = nextReviewAt(sentence.text.length, history);
+    const reviews = reviewsOf(sentence.text.length, history);
+    const at = sharedCards.dueAt(`${libraryPath}\n${key}`, reviews);
     if (at <= now) due.push({ sentence, at });
   }
   return due.sort((a, b) => a.at - b.at).map(({ sentence }) => sentence);
+}
+
+// The records of all libraries grouped by library, once for each fetched
+// list (every library card asks for its own).
+const groupedRecords = new WeakMap<readonly ReviewRecordRow[], Map<string, ReviewRecordRow[]>>();
+
+function recordsOfLibrary(records: readonly ReviewRecordRow[], relativePath: string) {
+  let byLibrary = groupedRecords.get(records);
+  if (!byLibrary) {
+    byLibrary = groupBy(records, (record) => record.filePath);
+    groupedRecords.set(records, byLibrary);
+  }
+  return byLibrary.get(relativePath) ?? [];
 }
 
 // The due sentences of one library, from the records of all libraries.
@@ -55,8 +84,8 @@ export function dueSentencesOfLibrary(
   records: readonly ReviewRecordRow[],
   now: number,
 ): SentenceInfo[] {
-  const own = records.filter((record) => record.filePath === library.relativePath);
-  return dueSentences(library.library.sentenceInfos, own, now);
+  const own = recordsOfLibrary(records, library.relativePath);
+  return dueSentences(library.library.sentenceInfos, own, now, library.relativePath);
 }
 
 // How many sentences are due across the libraries.
