@@ -10,6 +10,7 @@
 #include "model/config.hpp"
 #include "platform/files.hpp"
 #include "support/fake_app_handle.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillora {
@@ -208,26 +209,7 @@ TEST_F(ConfigCommands, FailedSaveLeavesTheSharedCopyUnchanged) {
   EXPECT_EQ(current(), ConfigImpl("/initial", "initial-voice"));
 }
 
-// Files may grow to `bytes` only while it lives; a write past that fails as
-// on a full disk (EFBIG instead of the signal, which is ignored meanwhile).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int);
-};
+using testing::FileSizeLimit;
 
 TEST_F(ConfigCommands, ASaveThatFailsHalfWayLeavesThePreviousFileWhole) {
   ::testing::internal::CaptureStderr();

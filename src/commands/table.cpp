@@ -5,6 +5,7 @@
 #include "commands/doctor.hpp"
 #include "commands/load_library_files.hpp"
 #include "commands/play.hpp"
+#include "commands/preferences.hpp"
 #include "commands/reveal_library_directory.hpp"
 #include "commands/speak.hpp"
 #include "commands/state.hpp"
@@ -47,6 +48,10 @@ Dispatcher make_application_dispatcher() {
                                                         FromJson<SearchInDictionaryRequest>{"req"}));
   commands.push_back(async_command<reveal_library_directory>(
       "reveal_library_directory", Handle{}, Shared<Opener>{"opener"}, FromJson<RevealLibraryDirectoryRequest>{"req"}));
+  // Added commands go last: the fuzz seeds name a command by its place in this table.
+  commands.push_back(sync_command<load_preferences>("load_preferences", Handle{}));
+  commands.push_back(
+      sync_command<save_preferences>("save_preferences", Handle{}, FromJson<SavePreferencesRequest>{"req"}));
   return Dispatcher(std::move(commands));
 }
 

@@ -90,7 +90,7 @@ ConfigImpl ConfigImpl::read_from_file_or_default(const std::filesystem::path& pa
   return default_config();
 }
 
-Result<> ConfigImpl::write_to_file(const std::filesystem::path& path) const {
+Result<> write_config_dir_file(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::path parent = path.parent_path();
   if (!parent.empty()) {
     std::error_code ec;
@@ -102,13 +102,17 @@ Result<> ConfigImpl::write_to_file(const std::filesystem::path& path) const {
       write_to_stderr(line);
     }
   }
+  return write_whole_file(path, text);
+}
+
+Result<> ConfigImpl::write_to_file(const std::filesystem::path& path) const {
   std::string text;
   try {
     text = to_pretty_text();
   } catch (const nlohmann::json::exception& e) {
     return std::unexpected(Error::json(debug_quote(e.what())));
   }
-  return write_whole_file(path, text);
+  return write_config_dir_file(path, text);
 }
 
 }  // namespace quillora

@@ -20,6 +20,11 @@ inline std::filesystem::path settings_file_in(const std::filesystem::path& confi
   return config_dir / kSettingsFileName;
 }
 
+// Replaces a file of the configuration directory whole (see
+// write_whole_file), first creating the directory, and saying so on standard
+// error, when it is missing.
+Result<> write_config_dir_file(const std::filesystem::path& path, std::string_view text);
+
 class Config {
  public:
   virtual ~Config() = default;

@@ -1,0 +1,19 @@
+// load_preferences and save_preferences: the learner's preferences file.
+#pragma once
+
+#include "commands/state.hpp"
+#include "model/preferences.hpp"
+
+namespace quillora {
+
+struct SavePreferencesRequest {
+  Preferences preferences;
+  static std::expected<SavePreferencesRequest, std::string> from_json(const Json& value);
+};
+
+// {"preferences": {...}} as stored, or the defaults when the file is missing or bad.
+CommandResult<> load_preferences(AppHandle& handle);
+// Writes the file whole; {} once written. A refused request writes nothing.
+CommandResult<> save_preferences(AppHandle& handle, const SavePreferencesRequest& req);
+
+}  // namespace quillora

@@ -1,0 +1,179 @@
+// The preferences file beside the settings and its two commands: the file
+// written whole and read back, the defaults (with one line on standard error)
+// for a missing or bad file, and the commands as the page reaches them
+// through the devhost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/preferences.hpp"
+#include "platform/files.hpp"
+#include "support/devhost_process.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quillora {
+namespace {
+
+using testing::config_dir_of;
+using testing::DevhostProcess;
+using testing::kQuietFlags;
+using testing::TempDir;
+
+std::size_t count_lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+TEST(PreferencesFile, IsWrittenInSnakeCaseAndReadBack) {
+  TempDir dir;
+  auto path = dir / "preferences.json";
+  ASSERT_TRUE((Preferences{0.7, 35}.write_to_file(path)));
+  EXPECT_EQ(*read_whole_file(path), "{\n  \"playback_rate\": 0.7,\n  \"daily_goal\": 35\n}");
+  auto read = Preferences::read_from_file(path);
+  ASSERT_TRUE(read) << read.error().debug();
+  EXPECT_EQ(*read, (Preferences{0.7, 35}));
+}
+
+TEST(PreferencesFile, ReadingRules) {
+  struct Case {
+    const char* name;
+    const char* text;                     // nullptr: no file
+    std::optional<Preferences> expected;  // nothing: the defaults and one line on standard error
+  } cases[] = {
+      {"both keys", R"({"playback_rate": 0.5, "daily_goal": 500})", Preferences{0.5, 500}},
+      {"only the speed", R"({"playback_rate": 0.8})", Preferences{0.8, 20}},
+      {"only the goal", R"({"daily_goal": 1})", Preferences{1.0, 1}},
+      {"no keys", "{}", Preferences{}},
+      {"an unknown key is ignored", R"({"daily_goal": 7, "theme": "dark"})", Preferences{1.0, 7}},
+      {"a speed within 0.001 of a step is that step", R"({"playback_rate": 0.6009})", Preferences{0.6, 20}},
+      {"an integer speed", R"({"playback_rate": 1})", Preferences{1.0, 20}},
+      {"missing file", nullptr, std::nullopt},
+      {"empty file", "", std::nullopt},
+      {"not JSON", R"({"playback_rate": )", std::nullopt},
+      {"not an object", "[0.5]", std::nullopt},
+      {"speed below 0.5", R"({"playback_rate": 0.4})", std::nullopt},
+      {"speed above 1.0", R"({"playback_rate": 1.1})", std::nullopt},
+      {"speed between steps", R"({"playback_rate": 0.75})", std::nullopt},
+      {"speed not a number", R"({"playback_rate": "slow"})", std::nullopt},
+      {"goal 0", R"({"daily_goal": 0})", std::nullopt},
+      {"goal 501", R"({"daily_goal": 501})", std::nullopt},
+      {"goal not an integer", R"({"daily_goal": 20.5})", std::nullopt},
+      {"a good speed beside a bad goal", R"({"playback_rate": 0.5, "daily_goal": -3})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    auto path = dir / "preferences.json";
+    if (c.text) {
+      ASSERT_TRUE(write_whole_file(path, c.text));
+    }
+    ::testing::internal::CaptureStderr();
+    Preferences read = Preferences::read_from_file_or_default(path);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read, c.expected.value_or(Preferences{}));
+    if (c.expected) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(count_lines(err), 1u) << err;
+      EXPECT_TRUE(err.starts_with("failed to read the preferences from \"" + path.string() + "\" because ")) << err;
+      EXPECT_TRUE(err.ends_with(". using default\n")) << err;
+    }
+  }
+}
+
+TEST(PreferencesFile, AWriteThatFailsHalfWayLeavesThePreviousFileWhole) {
+  TempDir dir;
+  auto path = dir / "preferences.json";
+  ASSERT_TRUE((Preferences{0.9, 40}.write_to_file(path)));
+  const std::string kept = *read_whole_file(path);
+  Result<> written;
+  {
+    testing::FileSizeLimit limit(10);  // shorter than any preferences text
+    written = Preferences{0.5, 200}.write_to_file(path);
+  }
+  ASSERT_FALSE(written);
+  EXPECT_EQ(*read_whole_file(path), kept);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"preferences.json"}) << "no partial file is left behind";
+}
+
+class PreferencesCommands : public ::testing::Test {
+ protected:
+  TempDir home;
+  DevhostProcess host = DevhostProcess::start(kQuietFlags, home.path());
+  std::filesystem::path file = config_dir_of(home.path()) / "preferences.json";
+
+  static Json save_request(const Json& preferences) { return Json{{"req", {{"preferences", preferences}}}}; }
+};
+
+TEST_F(PreferencesCommands, LoadWithoutAFileGivesTheDefaultsAndOneLine) {
+  std::size_t lines_before = count_lines(host.stderr_text());
+  auto loaded = host.post("load_preferences", Json{{"req", Json::object()}});
+  EXPECT_EQ(loaded.status, 200);
+  EXPECT_EQ(loaded.body, R"({"preferences":{"playbackRate":1.0,"dailyGoal":20}})");
+  std::string err = host.stderr_text();
+  EXPECT_EQ(count_lines(err), lines_before + 1) << err;
+  EXPECT_NE(err.find("failed to read the preferences from \"" + file.string() + "\""), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(PreferencesCommands, SavedPreferencesAreWhatLoadReturns) {
+  // The camelCase names, and the snake_case spelling the interface's client sends.
+  for (const Json& sent :
+       {Json{{"playbackRate", 0.6}, {"dailyGoal", 45}}, Json{{"playback_rate", 0.8}, {"daily_goal", 3}}}) {
+    SCOPED_TRACE(sent.dump());
+    auto saved = host.post("save_preferences", save_request(sent));
+    EXPECT_EQ(saved.status, 200) << saved.body;
+    EXPECT_EQ(saved.json(), Json::object());
+    auto loaded = host.post("load_preferences", Json::object());
+    EXPECT_EQ(loaded.status, 200);
+    EXPECT_EQ(loaded.json()["preferences"]["playbackRate"], sent.begin().value());
+    EXPECT_EQ(loaded.json()["preferences"]["dailyGoal"], std::next(sent.begin()).value());
+  }
+  EXPECT_EQ(*read_whole_file(file), "{\n  \"playback_rate\": 0.8,\n  \"daily_goal\": 3\n}");
+}
+
+TEST_F(PreferencesCommands, AnInvalidSaveIsRefusedAndWritesNothing) {
+  ASSERT_EQ(host.post("save_preferences", save_request({{"playbackRate", 0.7}, {"dailyGoal", 30}})).status, 200);
+  const std::string kept = *read_whole_file(file);
+  const std::string prefix = "invalid args `req` for command `save_preferences`: ";
+  struct Case {
+    Json preferences;
+    std::string message;
+  } cases[] = {
+      {{{"playbackRate", 0.4}, {"dailyGoal", 30}},
+       "invalid `playbackRate`: expected one of 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, got 0.4"},
+      {{{"playbackRate", 1.5}, {"dailyGoal", 30}},
+       "invalid `playbackRate`: expected one of 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, got 1.5"},
+      {{{"playbackRate", 0.65}, {"dailyGoal", 30}},
+       "invalid `playbackRate`: expected one of 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, got 0.65"},
+      {{{"playbackRate", 0.7}, {"dailyGoal", 0}}, "invalid `dailyGoal`: expected a daily goal from 1 to 500, got 0"},
+      {{{"playback_rate", 0.7}, {"daily_goal", 501}},
+       "invalid `daily_goal`: expected a daily goal from 1 to 500, got 501"},
+      {{{"playbackRate", 0.7}}, "missing field `daily_goal`"},
+      {{{"playbackRate", "fast"}, {"dailyGoal", 30}}, "invalid type: string \"fast\", expected f64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preferences.dump());
+    auto refused = host.post("save_preferences", save_request(c.preferences));
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.json(), Json(prefix + c.message));
+    EXPECT_EQ(*read_whole_file(file), kept);
+  }
+}
+
+TEST_F(PreferencesCommands, AFailedWriteIsAnError) {
+  std::filesystem::create_directories(file);  // a directory where the file should go
+  auto saved = host.post("save_preferences", save_request({{"playbackRate", 0.7}, {"dailyGoal", 30}}));
+  EXPECT_EQ(saved.status, 400);
+  EXPECT_EQ(saved.json()["name"], "Generic");
+  EXPECT_TRUE(saved.json()["message"].get<std::string>().starts_with("failed to save preferences into \"" +
+                                                                     file.string() + "\": Io("))
+      << saved.body;
+}
+
+}  // namespace
+}  // namespace quillora
