@@ -11,6 +11,7 @@
 
 #include "fatal.hpp"
 #include "platform/sound_decoder.hpp"
+#include "platform/time_stretch.hpp"
 
 namespace quillora {
 
@@ -106,8 +107,9 @@ bool AudioPlayer::send(AudioCommand command) const {
   return true;
 }
 
-bool AudioPlayer::play_from_start(std::vector<std::uint8_t> bytes) const {
-  return send(AudioCommand::pause()) && send(AudioCommand::clear()) && send(AudioCommand::play(std::move(bytes)));
+bool AudioPlayer::play_from_start(std::vector<std::uint8_t> bytes, double playback_rate) const {
+  return send(AudioCommand::pause()) && send(AudioCommand::clear()) &&
+         send(AudioCommand::play(std::move(bytes), playback_rate));
 }
 
 namespace {
@@ -138,6 +140,8 @@ void obey(AudioOutput& output, AudioCommand command) {
       break;
     case AudioCommand::Kind::Play: {
       auto clip = decode_clip(std::move(command.bytes));
+      // At the normal speed no stretcher is in the path: the decoded samples play as they are.
+      if (clip && command.playback_rate != 1.0) clip = stretch_clip(std::move(*clip), command.playback_rate);
       if (!clip) {
         // A bad clip is skipped; the thread goes on serving.
         report("audio: cannot play the clip: " + clip.error().debug());

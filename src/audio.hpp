@@ -15,10 +15,15 @@ struct AudioCommand {
   enum class Kind { Pause, Clear, Play };
   Kind kind;
   std::vector<std::uint8_t> bytes;  // the encoded clip, for Play
+  // The listening speed, for Play: 1.0 plays the samples as they are; below
+  // it the clip is slowed down with its pitch kept.
+  double playback_rate = 1.0;
 
   static AudioCommand pause() { return {Kind::Pause, {}}; }
   static AudioCommand clear() { return {Kind::Clear, {}}; }
-  static AudioCommand play(std::vector<std::uint8_t> bytes) { return {Kind::Play, std::move(bytes)}; }
+  static AudioCommand play(std::vector<std::uint8_t> bytes, double playback_rate = 1.0) {
+    return {Kind::Play, std::move(bytes), playback_rate};
+  }
 };
 
 // A decoded clip: interleaved 32-bit float frames produced on demand.
@@ -87,7 +92,7 @@ class AudioPlayer {
   bool send(AudioCommand command) const;
   // Pause, Clear, then Play: whatever was playing falls silent and goes, and
   // the clip starts from its beginning with no overlap.
-  bool play_from_start(std::vector<std::uint8_t> bytes) const;
+  bool play_from_start(std::vector<std::uint8_t> bytes, double playback_rate = 1.0) const;
 
  private:
   std::shared_ptr<Sender> sender_;

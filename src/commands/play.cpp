@@ -1,6 +1,7 @@
 #include "commands/play.hpp"
 
 #include "model/library_zip.hpp"
+#include "model/playback_rate.hpp"
 
 namespace quillora {
 
@@ -9,7 +10,9 @@ std::expected<PlayRequest, std::string> PlayRequest::from_json(const Json& value
   auto library_path = reader.required<std::string>("library_path");
   auto sentence_id = reader.required<std::string>("sentence_id");
   if (reader.error()) return std::unexpected(*reader.error());
-  return PlayRequest{std::move(library_path), std::move(sentence_id)};
+  auto rate = optional_playback_rate(value);
+  if (!rate) return std::unexpected(rate.error());
+  return PlayRequest{std::move(library_path), std::move(sentence_id), *rate};
 }
 
 CommandResult<> play(AudioPlayer& player, CommandEnvConfig& config, const PlayRequest& req) {
@@ -19,7 +22,7 @@ CommandResult<> play(AudioPlayer& player, CommandEnvConfig& config, const PlayRe
   LibraryZip library(archive);
   auto content = library.get_content(req.sentence_id + ".mp3");
   if (!content) return std::unexpected(CommandError::generic("Failed to get content: " + content.error().debug()));
-  if (!player.play_from_start(std::move(*content))) {
+  if (!player.play_from_start(std::move(*content), req.playback_rate)) {
     return std::unexpected(CommandError::generic("Failed to play: the audio player has stopped"));
   }
   return Json::object();
