@@ -39,6 +39,10 @@ class ScriptedSynthesiser final : public Synthesiser {
     if (script_->fail_selecting) return std::unexpected(SpeechError{"Select(\"refused\")"});
     return {};
   }
+  SpeechResult<> set_playback_rate(double playback_rate) override {
+    script_->calls.push_back("rate " + Json(playback_rate).dump());
+    return {};
+  }
   SpeechResult<> speak(std::string_view text, bool interrupt) override {
     script_->calls.push_back(std::string(interrupt ? "interrupt " : "queue ") + std::string(text));
     if (script_->fail_speaking) return std::unexpected(SpeechError{"Speak(\"busy\")"});
@@ -113,6 +117,41 @@ TEST_F(SpeechCommands, SpeakUsesTheConfiguredVoiceReadAgainOnEveryCall) {
   }
 }
 
+TEST_F(SpeechCommands, SpeakTakesTheListeningSpeed) {
+  use(make_fake_synthesiser());
+  struct Case {
+    Json req;
+    std::string heard;  // empty: refused, nothing spoken
+    std::string refusal = "";
+  } cases[] = {
+      {{{"text", "Hi."}}, "fake speech: voice default: Hi.\n"},
+      {{{"text", "Hi."}, {"playbackRate", 1.0}}, "fake speech: voice default: Hi.\n"},
+      {{{"text", "Hi."}, {"playbackRate", 0.5}}, "fake speech: voice default, speed 0.5: Hi.\n"},
+      {{{"text", "Hi."}, {"playback_rate", 0.8}}, "fake speech: voice default, speed 0.8: Hi.\n"},
+      {{{"text", "Hi."}, {"playbackRate", 1}}, "fake speech: voice default: Hi.\n"},
+      {{{"text", "Hi."}, {"playbackRate", 0.49}},
+       "",
+       "invalid `playbackRate`: expected a speed from 0.5 to 1.0, got 0.49"},
+      {{{"text", "Hi."}, {"playbackRate", 2}}, "", "invalid `playbackRate`: expected a speed from 0.5 to 1.0, got 2.0"},
+      {{{"text", "Hi."}, {"playbackRate", true}},
+       "",
+       "invalid `playbackRate`: invalid type: boolean `true`, expected f64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.req.dump());
+    ::testing::internal::CaptureStderr();
+    Outcome outcome = call(app, "speak", {{"req", c.req}});
+    std::string heard = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(heard, c.heard);
+    if (c.heard.empty()) {
+      ASSERT_FALSE(outcome);
+      EXPECT_EQ(outcome.error(), Json("invalid args `req` for command `speak`: " + c.refusal));
+    } else {
+      EXPECT_TRUE(outcome) << outcome.error().dump();
+    }
+  }
+}
+
 TEST_F(SpeechCommands, SpeakListsVoicesOnlyWhenAVoiceIsConfiguredAndAlwaysInterrupts) {
   auto script = std::make_shared<ScriptedSynthesiser::Script>();
   use(std::make_unique<ScriptedSynthesiser>(script));
@@ -120,8 +159,9 @@ TEST_F(SpeechCommands, SpeakListsVoicesOnlyWhenAVoiceIsConfiguredAndAlwaysInterr
   choose_voice("fake/kenji");
   ASSERT_TRUE(call(app, "speak", {{"req", {{"text", "two"}}}}));
   ASSERT_TRUE(call(app, "speak", {{"req", {{"text", "three"}}}}));
-  EXPECT_EQ(script->calls, (std::vector<std::string>{"interrupt one", "voices", "set_voice fake/kenji", "interrupt two",
-                                                     "voices", "set_voice fake/kenji", "interrupt three"}));
+  EXPECT_EQ(script->calls, (std::vector<std::string>{"rate 1.0", "interrupt one", "voices", "set_voice fake/kenji",
+                                                     "rate 1.0", "interrupt two", "voices", "set_voice fake/kenji",
+                                                     "rate 1.0", "interrupt three"}));
 }
 
 TEST_F(SpeechCommands, SynthesiserFailuresAreWrappedInTheirMessagesAndAFailedListingIsIgnored) {
@@ -132,7 +172,7 @@ TEST_F(SpeechCommands, SynthesiserFailuresAreWrappedInTheirMessagesAndAFailedLis
     std::vector<std::string> calls;
   };
   std::vector<Case> cases = {
-      {"listing fails", true, false, false, std::nullopt, {"voices", "interrupt hi"}},
+      {"listing fails", true, false, false, std::nullopt, {"voices", "rate 1.0", "interrupt hi"}},
       {"selecting fails",
        false,
        true,
@@ -144,7 +184,7 @@ TEST_F(SpeechCommands, SynthesiserFailuresAreWrappedInTheirMessagesAndAFailedLis
        false,
        true,
        R"x(Failed to speak: Generic("TTS speak error: Speak(\"busy\")"))x",
-       {"voices", "set_voice fake/alice", "interrupt hi"}},
+       {"voices", "set_voice fake/alice", "rate 1.0", "interrupt hi"}},
   };
   for (const Case& c : cases) {
     FakeAppHandle fresh(dir.path());

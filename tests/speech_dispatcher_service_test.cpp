@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/speech_dispatcher.hpp"
+#include "platform/speech_rate.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillora {
@@ -232,6 +233,45 @@ TEST_F(SpeechDispatcherService, AConnectionTheServiceDroppedIsReplacedWithTheVoi
   auto connection_of = [](const std::string& r) { return r.substr(0, r.find(':')); };
   EXPECT_EQ(connection_of(*last_voice), connection_of(*last_speak));
   EXPECT_NE(connection_of(*last_speak), connection_of(requests.front())) << "spoken on a new connection";
+}
+
+TEST_F(SpeechDispatcherService, TheRateIsSentWhenTheSpeedChangesAndAgainOnANewConnection) {
+  Synthesiser& tts = *synthesiser;
+  auto rates_sent = [&] {
+    std::vector<std::string> rates;
+    for (const std::string& r : service.requests()) {
+      if (auto at = r.find("SET SELF RATE "); at != std::string::npos) rates.push_back(r.substr(at + 14));
+    }
+    return rates;
+  };
+  auto speak_at = [&](double speed, const char* text) {
+    ASSERT_TRUE(tts.set_playback_rate(speed));
+    ASSERT_TRUE(tts.speak(text, true));
+  };
+  speak_at(1.0, "normal");
+  EXPECT_EQ(rates_sent(), std::vector<std::string>{}) << "the normal speed sends nothing";
+  speak_at(0.5, "slow");
+  speak_at(0.5, "slow again");
+  EXPECT_EQ(rates_sent(), std::vector<std::string>{"-93"});
+  service.drop_connections();
+  speak_at(0.5, "slow on a new connection");
+  EXPECT_EQ(rates_sent(), (std::vector<std::string>{"-93", "-93"}));
+  speak_at(1.0, "normal again");
+  EXPECT_EQ(rates_sent(), (std::vector<std::string>{"-93", "-93", "0"}));
+  EXPECT_EQ(service.spoken(),
+            (std::vector<std::string>{"normal", "slow", "slow again", "slow on a new connection", "normal again"}));
+}
+
+TEST(SpeechRate, FallsWithTheSpeedFromTheNormalRateAndStaysWithinTheServicesRange) {
+  EXPECT_EQ(ssip_rate_for_speed(1.0), 0);
+  int previous = 1;
+  for (int hundredths = 100; hundredths >= 50; --hundredths) {
+    int rate = ssip_rate_for_speed(hundredths / 100.0);
+    EXPECT_LT(rate, previous) << hundredths;
+    EXPECT_GE(rate, -100) << hundredths;
+    previous = rate;
+  }
+  EXPECT_EQ(ssip_rate_for_speed(0.2), ssip_rate_for_speed(0.5)) << "below the slowest speed it stays there";
 }
 
 TEST_F(SpeechDispatcherService, AServiceThatStopsAnsweringIsNotWaitedForOnEveryCall) {

@@ -1,19 +1,23 @@
 #include "commands/speak.hpp"
 
+#include "model/playback_rate.hpp"
+
 namespace quillora {
 
 std::expected<SpeakRequest, std::string> SpeakRequest::from_json(const Json& value) {
   RecordReader reader(value, "struct SpeakRequest");
   auto text = reader.required<std::string>("text");
   if (reader.error()) return std::unexpected(*reader.error());
-  return SpeakRequest{std::move(text)};
+  auto rate = optional_playback_rate(value);
+  if (!rate) return std::unexpected(rate.error());
+  return SpeakRequest{std::move(text), *rate};
 }
 
 CommandResult<> speak(CommandEnvTts& tts, CommandEnvConfig& config, const SpeakRequest& req) {
   // Always the synthesiser first, then the settings.
   auto synthesiser = tts.tts.lock();
   auto settings = config.config.lock();
-  auto spoken = tts::speak(**synthesiser, req.text, (*settings)->voice_id());
+  auto spoken = tts::speak(**synthesiser, req.text, (*settings)->voice_id(), req.playback_rate);
   if (!spoken) return std::unexpected(CommandError::generic("Failed to speak: " + spoken.error().debug()));
   return nullptr;
 }

@@ -9,10 +9,12 @@ namespace quillora {
 
 struct SpeakRequest {
   std::string text;
+  double playback_rate = 1.0;  // optional; 0.5 to 1.0
   static std::expected<SpeakRequest, std::string> from_json(const Json& value);
 };
 
-// Speaks the text with the configured voice, cutting off speech in progress. Null.
+// Speaks the text with the configured voice at the requested speed, cutting
+// off speech in progress. Null.
 CommandResult<> speak(CommandEnvTts& tts, CommandEnvConfig& config, const SpeakRequest& req);
 // {"voices": [Voice...]} without the excluded identifiers.
 CommandResult<> list_voices(CommandEnvTts& tt);

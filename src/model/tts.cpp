@@ -65,7 +65,8 @@ Result<std::vector<Voice>> voices(Synthesiser& synthesiser) {
   return offered;
 }
 
-Result<> speak(Synthesiser& synthesiser, std::string_view text, const std::optional<std::string>& voice_id) {
+Result<> speak(Synthesiser& synthesiser, std::string_view text, const std::optional<std::string>& voice_id,
+               double playback_rate) {
   if (voice_id) {
     // Every installed voice counts here, the excluded ones included; a failed
     // listing or an unknown identifier keeps the voice selected before.
@@ -77,6 +78,9 @@ Result<> speak(Synthesiser& synthesiser, std::string_view text, const std::optio
         }
       }
     }
+  }
+  if (auto rated = synthesiser.set_playback_rate(playback_rate); !rated) {
+    return std::unexpected(Error::generic("TTS set_rate error: " + rated.error().debug));
   }
   if (auto spoken = synthesiser.speak(text, true); !spoken) {
     return std::unexpected(Error::generic("TTS speak error: " + spoken.error().debug));

@@ -60,6 +60,9 @@ class Synthesiser {
   virtual SpeechResult<std::vector<Voice>> voices() = 0;
   // Later utterances use this voice.
   virtual SpeechResult<> set_voice(const Voice& voice) = 0;
+  // Later utterances are spoken at this listening speed (0.5..1.0): 1.0 is
+  // the voice's normal rate, 0.5 takes about twice as long.
+  virtual SpeechResult<> set_playback_rate(double playback_rate) = 0;
   // Hands the text over; with interrupt, speech in progress stops first,
   // otherwise the text is queued behind it.
   virtual SpeechResult<> speak(std::string_view text, bool interrupt) = 0;
@@ -85,8 +88,9 @@ bool is_excluded_voice(std::string_view id);
 Result<std::vector<Voice>> voices(Synthesiser& synthesiser);
 
 // Selects voice_id (when given and installed, matched byte for byte) and speaks
-// the text, interrupting speech in progress.
-Result<> speak(Synthesiser& synthesiser, std::string_view text, const std::optional<std::string>& voice_id);
+// the text at the listening speed, interrupting speech in progress.
+Result<> speak(Synthesiser& synthesiser, std::string_view text, const std::optional<std::string>& voice_id,
+               double playback_rate = 1.0);
 
 }  // namespace tts
 

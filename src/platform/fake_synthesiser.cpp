@@ -25,13 +25,21 @@ class FakeSynthesiser final : public Synthesiser {
     return {};
   }
 
+  SpeechResult<> set_playback_rate(double playback_rate) override {
+    playback_rate_ = playback_rate;
+    return {};
+  }
+
   SpeechResult<> speak(std::string_view text, bool) override {
-    write_to_stderr("fake speech: voice " + selected_.value_or("default") + ": " + std::string(text) + "\n");
+    // A slowed utterance names its speed after the voice; at 1.0 the line is the plain one.
+    std::string speed = playback_rate_ == 1.0 ? "" : ", speed " + Json(playback_rate_).dump();
+    write_to_stderr("fake speech: voice " + selected_.value_or("default") + speed + ": " + std::string(text) + "\n");
     return {};
   }
 
  private:
   std::optional<std::string> selected_;
+  double playback_rate_ = 1.0;
 };
 
 }  // namespace

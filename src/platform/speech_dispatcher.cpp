@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "handle.hpp"
+#include "platform/speech_rate.hpp"
 #include "platform/ssip.hpp"
 
 namespace quillora {
@@ -210,6 +211,16 @@ class SpeechDispatcher final : public Synthesiser {
     return selected;
   }
 
+  // The rate is a setting of the connection: it is sent only when it changes,
+  // so at the normal speed nothing is sent at all.
+  SpeechResult<> set_playback_rate(double playback_rate) override {
+    const int rate = ssip_rate_for_speed(playback_rate);
+    if (rate == ssip_rate_) return {};
+    auto set = request([&](SPDConnection* connection) { return set_rate(connection, rate); });
+    if (set) ssip_rate_ = rate;
+    return set;
+  }
+
   SpeechResult<> speak(std::string_view text, bool interrupt) override {
     std::string owned(text);
     return request([&](SPDConnection* connection) -> SpeechResult<> {
@@ -238,6 +249,13 @@ class SpeechDispatcher final : public Synthesiser {
     return {};
   }
 
+  static SpeechResult<> set_rate(SPDConnection* connection, int rate) {
+    if (spd_set_voice_rate(connection, rate) != 0) {
+      return std::unexpected(speech_service_error("the rate " + std::to_string(rate) + " was refused"));
+    }
+    return {};
+  }
+
   // Runs one exchange with the service. A failure drops the connection: a
   // service that restarted, or a reply that came after its time limit, leaves
   // it dead or out of step. When the connection had been in use before, the
@@ -260,8 +278,8 @@ class SpeechDispatcher final : public Synthesiser {
     return result;
   }
 
-  // The open connection, or a new one with the voice chosen before chosen
-  // again on it.
+  // The open connection, or a new one with the voice and the rate chosen
+  // before chosen again on it.
   SpeechResult<SPDConnection*> connection() {
     if (!connection_) {
       auto now = std::chrono::steady_clock::now();
@@ -276,6 +294,7 @@ class SpeechDispatcher final : public Synthesiser {
       connection_ = std::move(*reopened);
       // A voice the service no longer has leaves its default voice.
       if (selected_) (void)select_voice(connection_.get(), *selected_);
+      if (ssip_rate_ != 0) (void)set_rate(connection_.get(), ssip_rate_);
     }
     return connection_.get();
   }
@@ -290,6 +309,7 @@ class SpeechDispatcher final : public Synthesiser {
   std::optional<SpeechError> reconnect_failure_;
   std::chrono::steady_clock::time_point retry_after_;
   std::optional<ModuleAndName> selected_;
+  int ssip_rate_ = 0;  // the service's normal rate until another is set
   VoiceListing listing_;
   std::optional<SpeechError> listing_failure_;
   std::chrono::steady_clock::time_point listing_retry_after_;
