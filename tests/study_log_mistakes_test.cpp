@@ -47,9 +47,11 @@ TEST(MistakesMigration, KeepsTheRecordsOfADatabaseMadeByTheFirstMigrationAlone) 
 
   auto connection = db::Connection::open(path, db::Connection::Mode::ReadWrite);
   ASSERT_TRUE(connection.has_value());
-  EXPECT_EQ(query(*connection, "select id, sentence_id, hint_count, duration_ms, mistake_count, playback_rate "
-                               "from study_logs order by id"),
-            Json::parse(R"([{"id":1,"sentence_id":"s1","hint_count":1,"duration_ms":900,"mistake_count":0,"playback_rate":1.0},
+  EXPECT_EQ(query(*connection,
+                  "select id, sentence_id, hint_count, duration_ms, mistake_count, playback_rate "
+                  "from study_logs order by id"),
+            Json::parse(
+                R"([{"id":1,"sentence_id":"s1","hint_count":1,"duration_ms":900,"mistake_count":0,"playback_rate":1.0},
                             {"id":2,"sentence_id":"s2","hint_count":0,"duration_ms":800,"mistake_count":0,"playback_rate":1.0}])"));
   EXPECT_EQ(query(*connection, "select count(*) as n from study_log_mistakes"), Json::parse(R"([{"n":0}])"));
   EXPECT_EQ(query(*connection, "select version, description from schema_migrations order by version"),
@@ -85,7 +87,7 @@ TEST(InsertStudyLogRequest, ReadsTheOptionalFieldsAndRefusesABadEntryByItsIndex)
   EXPECT_EQ(without->playback_rate, 1.0);
 
   struct Case {
-    const char* extra;  // merged into the base request
+    const char* extra;    // merged into the base request
     const char* refusal;  // empty: accepted
   };
   const std::vector<Case> cases = {
@@ -94,7 +96,8 @@ TEST(InsertStudyLogRequest, ReadsTheOptionalFieldsAndRefusesABadEntryByItsIndex)
       {R"({"mistakes":{"position":0}})", "invalid `mistakes`"},
       {R"({"mistakes":[{"position":0,"expected":"H","typed":"x"},{"position":1,"expected":"a"}]})",
        "invalid `mistakes` entry 1: missing field `typed`"},
-      {R"({"mistakes":[{"position":-1,"expected":"H","typed":"x"}]})", "invalid `mistakes` entry 0: `position` is below 0"},
+      {R"({"mistakes":[{"position":-1,"expected":"H","typed":"x"}]})",
+       "invalid `mistakes` entry 0: `position` is below 0"},
       {R"({"mistakes":[{"position":0,"expected":"H","typed":""}]})", "invalid `mistakes` entry 0: `typed` is empty"},
       {R"({"mistakes":[{"position":"0","expected":"H","typed":"x"}]})", "invalid `mistakes` entry 0: invalid type"},
       {R"({"playback_rate":0})", "invalid `playback_rate`"},

@@ -105,7 +105,7 @@ CommandResult<> insert(Runtime& runtime, CommandEnvPool& shared_pool, CommandEnv
   auto relative = to_relative_path(req.file_path, (*config)->library_root_path());
   if (!relative) return std::unexpected(CommandError::generic("file_path must be the absolute path in library path"));
   db::InsertStudyLog record{std::move(*relative), req.sentence_id, req.hint_count, req.audio_count,
-                            req.duration_ms,       req.created_at,  req.mistakes,   req.playback_rate};
+                            req.duration_ms,      req.created_at,  req.mistakes,   req.playback_rate};
   Pool& target = **pool;
   auto inserted = runtime.block_on([&] { return db::insert_study_log(target, record); });
   if (!inserted) return std::unexpected(CommandError::generic(kInsertFailed + inserted.error().debug()));

@@ -20,11 +20,10 @@ Result<> insert_record(Connection& connection, const InsertStudyLog& record) {
   return insert->run();
 }
 
-Result<> insert_mistakes(Connection& connection, std::int64_t study_log_id,
-                         const std::vector<StudyMistake>& mistakes) {
+Result<> insert_mistakes(Connection& connection, std::int64_t study_log_id, const std::vector<StudyMistake>& mistakes) {
   if (mistakes.empty()) return {};
-  auto insert = connection.prepare(
-      "insert into study_log_mistakes (study_log_id, position, expected, typed) values(?, ?, ?, ?)");
+  auto insert =
+      connection.prepare("insert into study_log_mistakes (study_log_id, position, expected, typed) values(?, ?, ?, ?)");
   if (!insert) return std::unexpected(insert.error());
   for (const auto& mistake : mistakes) {
     if (auto r = insert->reset(); !r) return r;
