@@ -1,15 +1,13 @@
 import Grid from "@mui/material/Grid";
 import { liveFetchOptions, useStudyDayCounts } from "../../client/cachedQueries";
 import { useLog } from "../../client/LogContext";
+import { usePreferences } from "../../preferences/PreferencesContext";
 import { calendarDays } from "../../review/calendarDays";
 import { currentStreak } from "../../review/streak";
 import { useDueCountAcrossLibraries } from "../../review/useDueSentences";
 import { CountUpNumber } from "../../shell/CountUp";
 import { DailyGoalCell } from "./DailyGoalCell";
 import { StudyCalendarCard } from "./StudyCalendarCard";
-
-// The shade of a calendar day is full at this many finished sentences.
-const CALENDAR_FULL_AT = 20;
 
 // The cells added after the totals: the sentences due for review across all
 // libraries, today's progress toward the daily goal, and the study calendar
@@ -18,6 +16,8 @@ export function StudyHabitCells() {
   const log = useLog();
   const due = useDueCountAcrossLibraries();
   const dayCounts = useStudyDayCounts(liveFetchOptions);
+  // A calendar day's shade is full when it reached the daily goal.
+  const { dailyGoal } = usePreferences().preferences;
   if (due.error) throw log.error(due.error);
   if (dayCounts.error) throw log.error(dayCounts.error);
 
@@ -33,7 +33,7 @@ export function StudyHabitCells() {
       {dayCounts.data && (
         <Grid size={12}>
           <StudyCalendarCard
-            days={calendarDays(dayCounts.data, now, CALENDAR_FULL_AT)}
+            days={calendarDays(dayCounts.data, now, dailyGoal)}
             streak={currentStreak(
               dayCounts.data.map(({ date }) => date),
               now,
