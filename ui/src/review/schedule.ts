@@ -1,13 +1,21 @@
 import type { LibraryWithMeta, ReviewRecordRow, SentenceInfo } from "../client/types";
 import { sentenceKey } from "../screens/practice/PracticeState";
 import { gradeFromTyping } from "./grade";
+import { pageCardStore } from "./pageCardStore";
 import { type Review, ScheduledCards } from "./scheduledCards";
 
 // One study record of a library as the review schedule reads it.
 export type ReviewRecord = Omit<ReviewRecordRow, "filePath">;
 
-// The cards of every library's sentences, shared by the screens.
-const sharedCards = new ScheduledCards();
+// The cards of every library's sentences, shared by the screens and kept in
+// the page's storage from one start of the window to the next.
+const sharedCards = new ScheduledCards(pageCardStore);
+
+// Writes the cards made since the last write at once rather than shortly
+// after.
+export function keepScheduledCards(): void {
+  sharedCards.saveNow();
+}
 
 // The scheduler's reviews of a sentence of this length: each record graded
 // from how it was typed.

@@ -1,6 +1,8 @@
-import { Rating } from "ts-fsrs";
-import { describe, expect, it } from "vitest";
-import { type Review, ScheduledCards } from "./scheduledCards";
+import { createEmptyCard, Rating } from "ts-fsrs";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { parseKeptCards, serializeKeptCards } from "./pageCardStore";
+import { reviewsFingerprint } from "./reviewsFingerprint";
+import { type CardStore, type KeptCard, type Review, ScheduledCards } from "./scheduledCards";
 
 const DAY = 24 * 60 * 60 * 1000;
 const review = (day: number, grade: Review["grade"] = Rating.Good): Review => ({
@@ -12,7 +14,37 @@ const first = [review(0), review(1), review(4)];
 // What a card made afresh from these reviews gives.
 const fresh = (reviews: Review[]) => new ScheduledCards().dueAt("s", reviews);
 
-describe("ScheduledCards", () => {
+// A store holding the written text, as the page's storage does.
+function textStore(): CardStore & { text: string | null } {
+  return {
+    text: null,
+    load() {
+      return parseKeptCards(this.text);
+    },
+    save(cards) {
+      this.text = serializeKeptCards(cards);
+    },
+  };
+}
+
+// Cards that have computed `reviews` under `key`, then either go on in the
+// same session or are read back from their store by a new start.
+const sessions = {
+  "in the same session": (key: string, reviews: Review[]) => {
+    const cards = new ScheduledCards();
+    cards.dueAt(key, reviews);
+    return cards;
+  },
+  "after a new start": (key: string, reviews: Review[]) => {
+    const store = textStore();
+    const before = new ScheduledCards(store);
+    before.dueAt(key, reviews);
+    before.saveNow();
+    return new ScheduledCards(store);
+  },
+};
+
+describe.each(Object.entries(sessions))("ScheduledCards %s", (_session, computed) => {
   it.each<[string, Review[]]>([
     ["the same reviews again", first],
     ["new reviews at the end", [...first, review(9), review(20, Rating.Again)]],
@@ -21,16 +53,52 @@ describe("ScheduledCards", () => {
     ["fewer reviews", first.slice(0, 2)],
     ["a review added before the last", [review(0), review(1), review(3), review(4)]],
   ])("after a first computation, gives for %s what a fresh card gives", (_case, reviews) => {
-    const cards = new ScheduledCards();
-    cards.dueAt("s", first);
-    expect(cards.dueAt("s", reviews)).toBe(fresh(reviews));
+    expect(computed("s", first).dueAt("s", reviews)).toBe(fresh(reviews));
   });
 
   it("keeps the cards of different keys apart", () => {
-    const cards = new ScheduledCards();
+    const cards = computed("a", first);
     const failed = [review(0, Rating.Again)];
-    cards.dueAt("a", first);
     expect(cards.dueAt("b", failed)).toBe(fresh(failed));
     expect(cards.dueAt("a", first)).toBe(fresh(first));
+  });
+});
+
+describe("ScheduledCards with a store", () => {
+  afterEach(() => vi.useRealTimers());
+
+  // A kept card due at a time no scheduler would give, so that its use shows.
+  const marked = (reviews: Review[], count = reviews.length): KeptCard => ({
+    count,
+    fingerprint: reviewsFingerprint(reviews, count),
+    due: 1,
+    card: () => createEmptyCard(new Date(1)),
+  });
+  const storeOf = (kept: KeptCard): CardStore => ({
+    load: () => new Map([["s", kept]]),
+    save: () => {},
+  });
+
+  it("uses a kept card made from the same reviews instead of feeding them again", () => {
+    expect(new ScheduledCards(storeOf(marked(first))).dueAt("s", first)).toBe(1);
+  });
+
+  it.each<[string, KeptCard]>([
+    ["made from other reviews", marked([review(0), review(2), review(4)])],
+    ["claiming more reviews than there are", { ...marked(first), count: 4 }],
+    ["with a fingerprint of fewer reviews", { ...marked(first, 2), count: 3 }],
+  ])("feeds afresh instead of using a kept card %s", (_case, kept) => {
+    expect(new ScheduledCards(storeOf(kept)).dueAt("s", first)).toBe(fresh(first));
+  });
+
+  it("writes the cards once shortly after computing them, not while computing", () => {
+    vi.useFakeTimers();
+    const store = textStore();
+    const cards = new ScheduledCards(store);
+    cards.dueAt("a", first);
+    cards.dueAt("b", first);
+    expect(store.text).toBeNull();
+    vi.runAllTimers();
+    expect([...parseKeptCards(store.text).keys()]).toEqual(["a", "b"]);
   });
 });

@@ -1,7 +1,37 @@
-import { type Card, createEmptyCard, fsrs, type Grade } from "ts-fsrs";
+import {
+  BasicLearningStepsStrategy,
+  type Card,
+  createEmptyCard,
+  fsrs,
+  type Grade,
+  StrategyMode,
+  type TLearningStepsStrategy,
+} from "ts-fsrs";
+import { reviewsFingerprint } from "./reviewsFingerprint";
 
-// The scheduler with its default parameters.
-const scheduler = fsrs();
+// The learning steps of a card's state and step, worked out once for each
+// pair: the scheduler's own strategy parses the step texts ("1m", "10m") again
+// for every review, and its answer depends on nothing else while the
+// parameters stay the defaults.
+function keptLearningSteps(): TLearningStepsStrategy {
+  const kept = new Map<number, ReturnType<TLearningStepsStrategy>>();
+  return (parameters, state, step) => {
+    const key = state * 1024 + step;
+    let steps = kept.get(key);
+    if (!steps) {
+      steps = BasicLearningStepsStrategy(parameters, state, step);
+      kept.set(key, steps);
+    }
+    return steps;
+  };
+}
+
+// The scheduler with its default parameters. Fuzz is off by default, so the
+// random seed the scheduler makes for each review (a text built from the time
+// and the card) is never read: a constant seed spares that work.
+const scheduler = fsrs()
+  .useStrategy(StrategyMode.SEED, () => "")
+  .useStrategy(StrategyMode.LEARNING_STEPS, keptLearningSteps());
 
 // One review as the scheduler takes it.
 export interface Review {
@@ -9,40 +39,79 @@ export interface Review {
   grade: Grade;
 }
 
-// A card and the reviews it was made from.
-interface FedCard {
-  reviews: Review[];
-  card: Card;
+// A card and what it was made from: the number of reviews fed to it and their
+// fingerprint.
+export interface KeptCard {
+  count: number;
+  fingerprint: string;
+  due: number;
+  // The card itself, wanted only when new reviews are fed to it; nothing if
+  // it cannot be read back.
+  card(): Card | undefined;
 }
 
-// The card each sentence reached, kept between computations. The records are
-// fetched afresh each time a screen showing reviews is shown or the window
-// regains focus, and between two fetches a sentence's records at most gain
-// new ones at the end; feeding the scheduler is what takes the time, so only
-// the new reviews are fed. A card is reused only while the reviews it was
-// made from are still the first ones of the sentence, unchanged.
+// Where cards are kept from one start of the window to the next.
+export interface CardStore {
+  load(): Map<string, KeptCard>;
+  save(cards: ReadonlyMap<string, KeptCard>): void;
+}
+
+// The card each sentence reached, kept between computations and, with a
+// store, between starts. Feeding the scheduler is what takes the time, and a
+// sentence's records at most gain new ones at the end, so only the reviews
+// after those a card was made from are fed. A card is reused only while the
+// reviews it was made from are still the first ones of the sentence,
+// unchanged (same count, same fingerprint); anything else is fed afresh.
 export class ScheduledCards {
-  private readonly cards = new Map<string, FedCard>();
+  private cards?: Map<string, KeptCard>;
+  private saveTimer?: ReturnType<typeof setTimeout>;
+
+  constructor(private readonly store?: CardStore) {}
 
   // When the sentence under `key` is next due after `reviews` (oldest first,
   // at least one).
   dueAt(key: string, reviews: readonly Review[]): number {
+    this.cards ??= this.store?.load() ?? new Map<string, KeptCard>();
     const kept = this.cards.get(key);
-    const fed = kept && startsWith(reviews, kept.reviews) ? kept : undefined;
-    let card: Card = fed?.card ?? createEmptyCard(new Date(reviews[0].at));
-    const from = fed?.reviews.length ?? 0;
-    for (let i = from; i < reviews.length; i++) {
+    const fed = kept && madeFrom(kept, reviews) ? kept : undefined;
+    if (fed?.count === reviews.length) return fed.due;
+    const keptCard = fed?.card();
+    let card: Card = keptCard ?? createEmptyCard(new Date(reviews[0].at));
+    for (let i = keptCard ? fed!.count : 0; i < reviews.length; i++) {
       card = scheduler.next(card, new Date(reviews[i].at), reviews[i].grade).card;
     }
-    if (from < reviews.length || !fed) this.cards.set(key, { reviews: [...reviews], card });
+    const made = card;
+    const fingerprint = reviewsFingerprint(reviews);
+    this.cards.set(key, {
+      count: reviews.length,
+      fingerprint,
+      due: made.due.getTime(),
+      card: () => made,
+    });
+    this.saveSoon();
     return card.due.getTime();
+  }
+
+  // Writes the cards to the store now if any changed since the last write.
+  saveNow(): void {
+    if (this.saveTimer === undefined) return;
+    clearTimeout(this.saveTimer);
+    this.saveTimer = undefined;
+    if (this.cards) this.store?.save(this.cards);
+  }
+
+  // The cards are written once the computations of the moment are done (all
+  // library cards of a screen compute theirs in turn), off their path.
+  private saveSoon(): void {
+    if (!this.store || this.saveTimer !== undefined) return;
+    this.saveTimer = setTimeout(() => this.saveNow(), SAVE_DELAY_MS);
   }
 }
 
-function startsWith(reviews: readonly Review[], prefix: readonly Review[]): boolean {
-  if (prefix.length > reviews.length) return false;
-  for (let i = 0; i < prefix.length; i++) {
-    if (reviews[i].at !== prefix[i].at || reviews[i].grade !== prefix[i].grade) return false;
-  }
-  return true;
+const SAVE_DELAY_MS = 200;
+
+function madeFrom(kept: KeptCard, reviews: readonly Review[]): boolean {
+  return (
+    kept.count <= reviews.length && reviewsFingerprint(reviews, kept.count) === kept.fingerprint
+  );
 }

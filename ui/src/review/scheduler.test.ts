@@ -1,0 +1,32 @@
+import { createEmptyCard, fsrs } from "ts-fsrs";
+import { describe, expect, it } from "vitest";
+import { studyHistory } from "../test/studyHistory";
+import { gradeFromTyping } from "./grade";
+import { ScheduledCards } from "./scheduledCards";
+
+describe("the scheduler as the due list drives it", () => {
+  it("gives every sentence of a long history the due time ts-fsrs gives as it comes", () => {
+    const { sentences, records } = studyHistory();
+    const plain = fsrs();
+    const cards = new ScheduledCards();
+    const bySentence = new Map<string, ReturnType<typeof records>>();
+    for (const record of records(20_000)) {
+      bySentence.set(record.sentenceId, [...(bySentence.get(record.sentenceId) ?? []), record]);
+    }
+    const states = new Set<number>();
+    for (const sentence of sentences) {
+      const reviews = bySentence.get(sentence.id!)!.map((record) => ({
+        at: record.createdAt,
+        grade: gradeFromTyping({ sentenceLength: sentence.text.length, ...record }),
+      }));
+      let card = createEmptyCard(new Date(reviews[0].at));
+      for (const { at, grade } of reviews) {
+        card = plain.next(card, new Date(at), grade).card;
+        states.add(card.state);
+      }
+      expect(cards.dueAt(sentence.id!, reviews), sentence.id!).toBe(card.due.getTime());
+    }
+    // Learning, review and relearning cards were all scheduled.
+    expect(states.size).toBe(3);
+  });
+});
