@@ -8,8 +8,10 @@
 // - the first computation of a page with nothing kept (cold: every record fed
 //   to the scheduler), and the time to write the cards it made (done shortly
 //   after the computation, off its path) with the size written;
-// - the first computation of a page with the cards kept by the one before,
-//   with the same records, and with 50 records added since;
+// - the reading of the kept cards, which the interface does at its start
+//   while the records are fetched, and the first computation of a page with
+//   the cards kept by the one before, with the same records, and with 50
+//   records added since;
 // - computations again in the same page, with the same records (as when a
 //   screen is shown again) and each with one record more (as after a
 //   finished sentence).
@@ -44,11 +46,16 @@ async function bundleSchedule() {
   return output[0].output[0].code;
 }
 
-// In the page: the first computation with `added` records after the first
-// 20,000, then the writing of the cards it made (if any).
+// In the page: the reading of the kept cards, then the first computation
+// with `added` records after the first 20,000, then the writing of the cards
+// it made (if any).
 function firstComputation({ added, forget }) {
   const { review } = window;
   if (forget) localStorage.clear();
+  // As the interface does at its start, while the records are fetched.
+  const beginRead = performance.now();
+  review.readScheduledCards();
+  const read = performance.now() - beginRead;
   const { sentences, records, now } = review.studyHistory();
   const history = records(20000 + added);
   const begin = performance.now();
@@ -58,7 +65,7 @@ function firstComputation({ added, forget }) {
   review.keepScheduledCards();
   const keep = performance.now() - beginKeep;
   const kept = localStorage.getItem(review.CARDS_STORAGE_KEY)?.length ?? 0;
-  return { first, keep, kept, due };
+  return { first, read, keep, kept, due };
 }
 
 // In the page, after a first computation: `runs` computations with the same
@@ -116,6 +123,7 @@ try {
   const results = {
     cold: [],
     keep: [],
+    read: [],
     same: [],
     added: [],
     again: [],
@@ -148,6 +156,7 @@ try {
     results.cold.push(cold.first);
     results.keep.push(cold.keep);
     results.same.push(same.first);
+    results.read.push(same.read);
     due = cold.due;
     kept = cold.kept;
   }
@@ -159,6 +168,9 @@ try {
   );
   console.log(
     `  writing the cards it made (after it, off its path; ${(kept / 1024).toFixed(0)} K characters): ${spread(results.keep)}`,
+  );
+  console.log(
+    `  reading the kept cards (at the page's start, before the records arrive): ${spread(results.read)}`,
   );
   console.log(
     `  first computation, cards kept, same records: ${spread(results.same)}`,

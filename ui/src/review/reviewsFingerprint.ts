@@ -1,17 +1,10 @@
 // What a card was made from, told apart from any other history without
 // keeping the history: the number of reviews and a 64-bit hash of their times
-// and grades (two 32-bit lanes of a multiply-rotate mix).
-export interface ReviewLike {
-  at: number;
-  grade: number;
-}
-
-function mix(hash: number, word: number, multiplier: number): number {
-  let k = Math.imul(word, multiplier);
-  k = Math.imul((k << 15) | (k >>> 17), 0x1b873593);
-  hash ^= k;
-  hash = (hash << 13) | (hash >>> 19);
-  return (Math.imul(hash, 5) + 0xe6546b64) | 0;
+// and grades (two 32-bit lanes of a multiply and xor-shift mix, written out
+// in the loop: it runs for every record before the due list is known).
+export interface ReviewList {
+  at: readonly number[];
+  grade: readonly number[];
 }
 
 function finish(hash: number): string {
@@ -21,15 +14,22 @@ function finish(hash: number): string {
 }
 
 // The fingerprint of the first `count` reviews (all of them by default).
-export function reviewsFingerprint(reviews: readonly ReviewLike[], count = reviews.length): string {
+export function reviewsFingerprint(reviews: ReviewList, count = reviews.at.length): string {
   let first = 0x9747b28c;
   let second = 0x5bd1e995;
   for (let i = 0; i < count; i++) {
-    const { at, grade } = reviews[i];
+    const at = reviews.at[i];
+    const grade = reviews.grade[i];
+    // The time's low 32 bits, then its high bits (21 until the year 287,000)
+    // with the grade (1 to 4) below them.
     const low = at >>> 0;
-    const high = Math.floor(at / 2 ** 32) | 0;
-    first = mix(mix(mix(first, low, 0xcc9e2d51), high, 0xcc9e2d51), grade, 0xcc9e2d51);
-    second = mix(mix(mix(second, low, 0x2e4f6a37), high, 0x2e4f6a37), grade, 0x2e4f6a37);
+    const rest = Math.floor(at / 2 ** 32) * 8 + grade;
+    first = Math.imul(first ^ low, 0xcc9e2d51);
+    first = Math.imul(first ^ (first >>> 15) ^ rest, 0xcc9e2d51);
+    first ^= first >>> 15;
+    second = Math.imul(second ^ low, 0x1b873593);
+    second = Math.imul(second ^ (second >>> 13) ^ rest, 0x1b873593);
+    second ^= second >>> 13;
   }
   return `${count}.${finish(first)}.${finish(second)}`;
 }

@@ -1,8 +1,9 @@
+import type { Grade } from "ts-fsrs";
 import type { LibraryWithMeta, ReviewRecordRow, SentenceInfo } from "../client/types";
 import { sentenceKey } from "../screens/practice/PracticeState";
 import { gradeFromTyping } from "./grade";
 import { pageCardStore } from "./pageCardStore";
-import { type Review, ScheduledCards } from "./scheduledCards";
+import { type Reviews, ScheduledCards } from "./scheduledCards";
 
 // One study record of a library as the review schedule reads it.
 export type ReviewRecord = Omit<ReviewRecordRow, "filePath">;
@@ -10,6 +11,12 @@ export type ReviewRecord = Omit<ReviewRecordRow, "filePath">;
 // The cards of every library's sentences, shared by the screens and kept in
 // the page's storage from one start of the window to the next.
 const sharedCards = new ScheduledCards(pageCardStore);
+
+// Reads the kept cards ahead of the first due list, while the page waits for
+// the study records, so that the first computation does not.
+export function readScheduledCards(): void {
+  sharedCards.read();
+}
 
 // Writes the cards made since the last write at once rather than shortly
 // after.
@@ -19,18 +26,23 @@ export function keepScheduledCards(): void {
 
 // The scheduler's reviews of a sentence of this length: each record graded
 // from how it was typed.
-function reviewsOf(sentenceLength: number, records: readonly ReviewRecord[]): Review[] {
-  return records.map((record) => ({
-    at: record.createdAt,
-    grade: gradeFromTyping({
-      sentenceLength,
-      mistakeCount: record.mistakeCount,
-      hintCount: record.hintCount,
-      audioCount: record.audioCount,
-      durationMs: record.durationMs,
-      playbackRate: record.playbackRate,
-    }),
-  }));
+function reviewsOf(sentenceLength: number, records: readonly ReviewRecord[]): Reviews {
+  const at: number[] = [];
+  const grade: Grade[] = [];
+  for (const record of records) {
+    at.push(record.createdAt);
+    grade.push(
+      gradeFromTyping({
+        sentenceLength,
+        mistakeCount: record.mistakeCount,
+        hintCount: record.hintCount,
+        audioCount: record.audioCount,
+        durationMs: record.durationMs,
+        playbackRate: record.playbackRate,
+      }),
+    );
+  }
+  return { at, grade };
 }
 
 // When a sentence of this length is next due, after its records (oldest

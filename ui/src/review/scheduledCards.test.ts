@@ -1,18 +1,27 @@
-import { createEmptyCard, Rating } from "ts-fsrs";
+import { createEmptyCard, type Grade, Rating } from "ts-fsrs";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { parseKeptCards, serializeKeptCards } from "./pageCardStore";
 import { reviewsFingerprint } from "./reviewsFingerprint";
-import { type CardStore, type KeptCard, type Review, ScheduledCards } from "./scheduledCards";
+import { type CardStore, type KeptCard, type Reviews, ScheduledCards } from "./scheduledCards";
+
+interface Review {
+  at: number;
+  grade: Grade;
+}
+const listed = (reviews: Review[]): Reviews => ({
+  at: reviews.map(({ at }) => at),
+  grade: reviews.map(({ grade }) => grade),
+});
 
 const DAY = 24 * 60 * 60 * 1000;
-const review = (day: number, grade: Review["grade"] = Rating.Good): Review => ({
+const review = (day: number, grade: Grade = Rating.Good): Review => ({
   at: Date.UTC(2025, 0, 1) + day * DAY,
   grade,
 });
 const first = [review(0), review(1), review(4)];
 
 // What a card made afresh from these reviews gives.
-const fresh = (reviews: Review[]) => new ScheduledCards().dueAt("s", reviews);
+const fresh = (reviews: Review[]) => new ScheduledCards().dueAt("s", listed(reviews));
 
 // A store holding the written text, as the page's storage does.
 function textStore(): CardStore & { text: string | null } {
@@ -32,13 +41,13 @@ function textStore(): CardStore & { text: string | null } {
 const sessions = {
   "in the same session": (key: string, reviews: Review[]) => {
     const cards = new ScheduledCards();
-    cards.dueAt(key, reviews);
+    cards.dueAt(key, listed(reviews));
     return cards;
   },
   "after a new start": (key: string, reviews: Review[]) => {
     const store = textStore();
     const before = new ScheduledCards(store);
-    before.dueAt(key, reviews);
+    before.dueAt(key, listed(reviews));
     before.saveNow();
     return new ScheduledCards(store);
   },
@@ -53,14 +62,14 @@ describe.each(Object.entries(sessions))("ScheduledCards %s", (_session, computed
     ["fewer reviews", first.slice(0, 2)],
     ["a review added before the last", [review(0), review(1), review(3), review(4)]],
   ])("after a first computation, gives for %s what a fresh card gives", (_case, reviews) => {
-    expect(computed("s", first).dueAt("s", reviews)).toBe(fresh(reviews));
+    expect(computed("s", first).dueAt("s", listed(reviews))).toBe(fresh(reviews));
   });
 
   it("keeps the cards of different keys apart", () => {
     const cards = computed("a", first);
     const failed = [review(0, Rating.Again)];
-    expect(cards.dueAt("b", failed)).toBe(fresh(failed));
-    expect(cards.dueAt("a", first)).toBe(fresh(first));
+    expect(cards.dueAt("b", listed(failed))).toBe(fresh(failed));
+    expect(cards.dueAt("a", listed(first))).toBe(fresh(first));
   });
 });
 
@@ -70,7 +79,7 @@ describe("ScheduledCards with a store", () => {
   // A kept card due at a time no scheduler would give, so that its use shows.
   const marked = (reviews: Review[], count = reviews.length): KeptCard => ({
     count,
-    fingerprint: reviewsFingerprint(reviews, count),
+    fingerprint: reviewsFingerprint(listed(reviews), count),
     due: 1,
     card: () => createEmptyCard(new Date(1)),
   });
@@ -80,7 +89,7 @@ describe("ScheduledCards with a store", () => {
   });
 
   it("uses a kept card made from the same reviews instead of feeding them again", () => {
-    expect(new ScheduledCards(storeOf(marked(first))).dueAt("s", first)).toBe(1);
+    expect(new ScheduledCards(storeOf(marked(first))).dueAt("s", listed(first))).toBe(1);
   });
 
   it.each<[string, KeptCard]>([
@@ -88,15 +97,15 @@ describe("ScheduledCards with a store", () => {
     ["claiming more reviews than there are", { ...marked(first), count: 4 }],
     ["with a fingerprint of fewer reviews", { ...marked(first, 2), count: 3 }],
   ])("feeds afresh instead of using a kept card %s", (_case, kept) => {
-    expect(new ScheduledCards(storeOf(kept)).dueAt("s", first)).toBe(fresh(first));
+    expect(new ScheduledCards(storeOf(kept)).dueAt("s", listed(first))).toBe(fresh(first));
   });
 
   it("writes the cards once shortly after computing them, not while computing", () => {
     vi.useFakeTimers();
     const store = textStore();
     const cards = new ScheduledCards(store);
-    cards.dueAt("a", first);
-    cards.dueAt("b", first);
+    cards.dueAt("a", listed(first));
+    cards.dueAt("b", listed(first));
     expect(store.text).toBeNull();
     vi.runAllTimers();
     expect([...parseKeptCards(store.text).keys()]).toEqual(["a", "b"]);

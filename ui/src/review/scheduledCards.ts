@@ -33,10 +33,12 @@ const scheduler = fsrs()
   .useStrategy(StrategyMode.SEED, () => "")
   .useStrategy(StrategyMode.LEARNING_STEPS, keptLearningSteps());
 
-// One review as the scheduler takes it.
-export interface Review {
-  at: number;
-  grade: Grade;
+// A sentence's reviews as the scheduler takes them, oldest first: the time and
+// the grade of each, in two lists rather than an object for each review (a
+// start goes through every record of every library).
+export interface Reviews {
+  at: readonly number[];
+  grade: readonly Grade[];
 }
 
 // A card and what it was made from: the number of reviews fed to it and their
@@ -70,26 +72,26 @@ export class ScheduledCards {
 
   // When the sentence under `key` is next due after `reviews` (oldest first,
   // at least one).
-  dueAt(key: string, reviews: readonly Review[]): number {
-    this.cards ??= this.store?.load() ?? new Map<string, KeptCard>();
-    const kept = this.cards.get(key);
+  dueAt(key: string, reviews: Reviews): number {
+    const count = reviews.at.length;
+    const kept = this.keptCards().get(key);
     const fed = kept && madeFrom(kept, reviews) ? kept : undefined;
-    if (fed?.count === reviews.length) return fed.due;
+    if (fed?.count === count) return fed.due;
     const keptCard = fed?.card();
-    let card: Card = keptCard ?? createEmptyCard(new Date(reviews[0].at));
-    for (let i = keptCard ? fed!.count : 0; i < reviews.length; i++) {
-      card = scheduler.next(card, new Date(reviews[i].at), reviews[i].grade).card;
+    let card: Card = keptCard ?? createEmptyCard(new Date(reviews.at[0]));
+    for (let i = keptCard ? fed!.count : 0; i < count; i++) {
+      card = scheduler.next(card, new Date(reviews.at[i]), reviews.grade[i]).card;
     }
     const made = card;
     const fingerprint = reviewsFingerprint(reviews);
-    this.cards.set(key, {
-      count: reviews.length,
-      fingerprint,
-      due: made.due.getTime(),
-      card: () => made,
-    });
+    this.keptCards().set(key, { count, fingerprint, due: made.due.getTime(), card: () => made });
     this.saveSoon();
-    return card.due.getTime();
+    return made.due.getTime();
+  }
+
+  // Reads the cards kept in the store ahead of their first use.
+  read(): void {
+    this.keptCards();
   }
 
   // Writes the cards to the store now if any changed since the last write.
@@ -98,6 +100,11 @@ export class ScheduledCards {
     clearTimeout(this.saveTimer);
     this.saveTimer = undefined;
     if (this.cards) this.store?.save(this.cards);
+  }
+
+  private keptCards(): Map<string, KeptCard> {
+    this.cards ??= this.store?.load() ?? new Map<string, KeptCard>();
+    return this.cards;
   }
 
   // The cards are written once the computations of the moment are done (all
@@ -110,8 +117,8 @@ export class ScheduledCards {
 
 const SAVE_DELAY_MS = 200;
 
-function madeFrom(kept: KeptCard, reviews: readonly Review[]): boolean {
+function madeFrom(kept: KeptCard, reviews: Reviews): boolean {
   return (
-    kept.count <= reviews.length && reviewsFingerprint(reviews, kept.count) === kept.fingerprint
+    kept.count <= reviews.at.length && reviewsFingerprint(reviews, kept.count) === kept.fingerprint
   );
 }

@@ -15,16 +15,17 @@ describe("the scheduler as the due list drives it", () => {
     }
     const states = new Set<number>();
     for (const sentence of sentences) {
-      const reviews = bySentence.get(sentence.id!)!.map((record) => ({
-        at: record.createdAt,
-        grade: gradeFromTyping({ sentenceLength: sentence.text.length, ...record }),
-      }));
-      let card = createEmptyCard(new Date(reviews[0].at));
-      for (const { at, grade } of reviews) {
-        card = plain.next(card, new Date(at), grade).card;
+      const history = bySentence.get(sentence.id!)!;
+      const at = history.map((record) => record.createdAt);
+      const grade = history.map((record) =>
+        gradeFromTyping({ sentenceLength: sentence.text.length, ...record }),
+      );
+      let card = createEmptyCard(new Date(at[0]));
+      at.forEach((time, i) => {
+        card = plain.next(card, new Date(time), grade[i]).card;
         states.add(card.state);
-      }
-      expect(cards.dueAt(sentence.id!, reviews), sentence.id!).toBe(card.due.getTime());
+      });
+      expect(cards.dueAt(sentence.id!, { at, grade }), sentence.id!).toBe(card.due.getTime());
     }
     // Learning, review and relearning cards were all scheduled.
     expect(states.size).toBe(3);
