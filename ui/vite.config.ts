@@ -1,10 +1,11 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
+import { bundleSizes } from "./bundleSizes";
 import { devhostBridge } from "./devhostBridge";
 
 export default defineConfig({
-  plugins: [react(), devhostBridge(process.env.QUILLORA_DEVHOST)],
+  plugins: [react(), devhostBridge(process.env.QUILLORA_DEVHOST), bundleSizes()],
   build: {
     // The files are embedded into the executables and served from
     // quillora://localhost/ or the devhost; both resolve absolute paths.

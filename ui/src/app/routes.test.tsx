@@ -1,5 +1,5 @@
 import { screen } from "@testing-library/react";
-import { describe, expect, it, vi } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import type { Client } from "../client/Client";
 import type { TtsFeature } from "../client/types";
 import { fakeClient } from "../test/fakes";
@@ -7,6 +7,19 @@ import { renderWithProviders } from "../test/render";
 import { routes } from "./routes";
 
 describe("routes", () => {
+  // A screen's code loads when its route is first shown. Loaded here first, the
+  // test runner's compiling of it (the chart library's above all) stays out of
+  // each case's wait for its screen.
+  beforeAll(async () => {
+    await Promise.all([
+      import("../screens/library/LibraryListScreen"),
+      import("../screens/practice/PracticeProvider"),
+      import("../screens/stats/StatisticsScreen"),
+      import("../screens/settings/SettingsScreen"),
+      import("../screens/diagnosis/DiagnosisScreen"),
+    ]);
+  }, 60_000);
+
   // Backend calls that stay unanswered, for the screens that read data.
   const pending = () => new Promise<never>(() => {});
   const statistics: Partial<Client> = {
