@@ -1,25 +1,19 @@
 import { screen } from "@testing-library/react";
-import { beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { Client } from "../client/Client";
 import type { TtsFeature } from "../client/types";
 import { fakeClient } from "../test/fakes";
 import { renderWithProviders } from "../test/render";
 import { routes } from "./routes";
+// The routes load their screens' code when first shown; imported here, it is
+// compiled before the cases run rather than inside their wait for a screen.
+import "../screens/diagnosis/DiagnosisScreen";
+import "../screens/library/LibraryListScreen";
+import "../screens/practice/PracticeProvider";
+import "../screens/settings/SettingsScreen";
+import "../screens/stats/StatisticsScreen";
 
 describe("routes", () => {
-  // A screen's code loads when its route is first shown. Loaded here first, the
-  // test runner's compiling of it (the chart library's above all) stays out of
-  // each case's wait for its screen.
-  beforeAll(async () => {
-    await Promise.all([
-      import("../screens/library/LibraryListScreen"),
-      import("../screens/practice/PracticeProvider"),
-      import("../screens/stats/StatisticsScreen"),
-      import("../screens/settings/SettingsScreen"),
-      import("../screens/diagnosis/DiagnosisScreen"),
-    ]);
-  }, 60_000);
-
   // Backend calls that stay unanswered, for the screens that read data.
   const pending = () => new Promise<never>(() => {});
   const statistics: Partial<Client> = {

@@ -4,6 +4,9 @@ import { routes } from "../../app/routes";
 import type { LibraryWithMeta, LoadLibraryFilesResponse } from "../../client/types";
 import { fakeClient } from "../../test/fakes";
 import { renderWithProviders } from "../../test/render";
+// The routes load this screen's code when first shown; imported here, it is
+// compiled before the cases run rather than inside their wait for the screen.
+import "./LibraryListScreen";
 
 const library = (name: string, sentenceCount: number): LibraryWithMeta => ({
   path: `/home/learner/quillora/${name}.quillora.yaml`,
