@@ -5,7 +5,6 @@ import { routes } from "./app/routes";
 import { createQueryClient } from "./client/cachedQueries";
 import { CommandClient } from "./client/CommandClient";
 import "./fonts.css";
-import { readScheduledCards } from "./review/schedule";
 
 createRoot(document.getElementById("root")!).render(
   <App
@@ -15,6 +14,10 @@ createRoot(document.getElementById("root")!).render(
   />,
 );
 
-// The review schedule's kept cards are read once the first render is under
-// way, while the study records are still being fetched.
-setTimeout(readScheduledCards, 0);
+// The review schedule's kept cards are read once the first screen has been
+// drawn, while the study records are still being fetched. The schedule's code
+// (the scheduler library with it) loads apart from the first script, which
+// the first screen would otherwise have to parse and run before drawing.
+requestAnimationFrame(() =>
+  setTimeout(() => void import("./review/schedule").then((m) => m.readScheduledCards()), 0),
+);
