@@ -18,3 +18,12 @@ export async function waitForRows(devhost, sql, count) {
   }
   return queryRows(devhost, sql);
 }
+
+// Both readers for the devhost of a file's session, looked up at each call:
+// the session starts its devhost only before the first test.
+export function sessionRows(session) {
+  return {
+    rows: (sql) => queryRows(session.devhost, sql),
+    waitForRows: (sql, count) => waitForRows(session.devhost, sql, count),
+  };
+}

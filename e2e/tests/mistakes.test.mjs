@@ -6,7 +6,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { describe, it } from "node:test";
 import { screenshot } from "../support/browser.mjs";
-import { queryRows, waitForRows as waitForRowsOf } from "../support/rows.mjs";
+import { sessionRows } from "../support/rows.mjs";
 import { devhostSession } from "../support/session.mjs";
 
 const session = devhostSession();
@@ -22,8 +22,7 @@ sentence_infos:
     translation: はい。
 `;
 
-const rows = (sql) => queryRows(session.devhost, sql);
-const waitForRows = (sql, count) => waitForRowsOf(session.devhost, sql, count);
+const { rows, waitForRows } = sessionRows(session);
 
 describe("mistakes", () => {
   it("records two wrong keys with their positions and shows them at the end and in the statistics", async () => {

@@ -7,7 +7,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { describe, it } from "node:test";
 import { screenshot } from "../support/browser.mjs";
-import { queryRows, waitForRows as waitForRowsOf } from "../support/rows.mjs";
+import { sessionRows } from "../support/rows.mjs";
 import { devhostSession } from "../support/session.mjs";
 
 const session = devhostSession();
@@ -23,8 +23,7 @@ sentence_infos:
     translation: 座って。
 `;
 
-const rows = (sql) => queryRows(session.devhost, sql);
-const waitForRows = (sql, count) => waitForRowsOf(session.devhost, sql, count);
+const { rows, waitForRows } = sessionRows(session);
 
 async function storedPreferences() {
   const answer = await session.devhost.call("load_preferences", { req: {} });
