@@ -4,7 +4,7 @@ import { GRADE_THRESHOLDS, gradeFromTyping, type TypingOutcome } from "./grade";
 
 // A 40-character sentence typed cleanly at full speed, exactly at the brisk
 // pace: the Easy side of every threshold.
-const clean: TypingOutcome = {
+const clean: TypingOutcome & { sentenceLength: number } = {
   sentenceLength: 40,
   mistakeCount: 0,
   hintCount: 0,
@@ -14,7 +14,7 @@ const clean: TypingOutcome = {
 };
 
 describe("gradeFromTyping", () => {
-  it.each<[string, Partial<TypingOutcome>, Rating]>([
+  it.each<[string, Partial<typeof clean>, Rating]>([
     ["clean, full speed, brisk", {}, Rating.Easy],
     ["half the sentence revealed", { hintCount: 20 }, Rating.Hard],
     ["more than half revealed", { hintCount: 21 }, Rating.Again],
@@ -41,6 +41,7 @@ describe("gradeFromTyping", () => {
     ],
     ["an empty sentence", { sentenceLength: 0, durationMs: 100 }, Rating.Easy],
   ])("%s", (_case, change, grade) => {
-    expect(gradeFromTyping({ ...clean, ...change })).toBe(grade);
+    const { sentenceLength, ...typed } = { ...clean, ...change };
+    expect(gradeFromTyping(sentenceLength, typed)).toBe(grade);
   });
 });

@@ -1,10 +1,9 @@
 import { Rating, type Grade } from "ts-fsrs";
 
-// What the scheduler is told about one finished sentence. Records written
-// before mistakes and speeds were stored carry neither: they count as no
-// mistakes at full speed.
+// How one finished sentence was typed, as its study record tells. Records
+// written before mistakes and speeds were stored carry neither: they count as
+// no mistakes at full speed.
 export interface TypingOutcome {
-  sentenceLength: number;
   mistakeCount?: number | null;
   hintCount: number;
   audioCount: number;
@@ -29,10 +28,11 @@ export const GRADE_THRESHOLDS = {
 // Grades one finished sentence from how it was typed, with no self-grading:
 // mostly revealed is Again; any hint, several replays, many mistakes for the
 // length or a slowed playback is at best Hard; clean typing is Good, and
-// clean, unaided typing at full speed and a brisk pace is Easy.
-export function gradeFromTyping(outcome: TypingOutcome): Grade {
+// clean, unaided typing at full speed and a brisk pace is Easy. A study
+// record can be passed as it is (it runs for every record of a start).
+export function gradeFromTyping(sentenceLength: number, outcome: TypingOutcome): Grade {
   const t = GRADE_THRESHOLDS;
-  const length = Math.max(outcome.sentenceLength, 1);
+  const length = Math.max(sentenceLength, 1);
   const mistakes = outcome.mistakeCount ?? 0;
   const rate = outcome.playbackRate ?? 1;
   if (outcome.hintCount / length > t.againHintShare) return Rating.Again;

@@ -13,23 +13,36 @@ function finish(hash: number): string {
   return ((hash ^ (hash >>> 16)) >>> 0).toString(36);
 }
 
-// The fingerprint of the first `count` reviews (all of them by default).
-export function reviewsFingerprint(reviews: ReviewList, count = reviews.at.length): string {
-  let first = 0x9747b28c;
-  let second = 0x5bd1e995;
-  for (let i = 0; i < count; i++) {
-    const at = reviews.at[i];
-    const grade = reviews.grade[i];
+// The fingerprint built one review at a time, oldest first, so that it can
+// be read after any number of them.
+export class FingerprintHash {
+  private first = 0x9747b28c;
+  private second = 0x5bd1e995;
+  count = 0;
+
+  add(at: number, grade: number): void {
     // The time's low 32 bits, then its high bits (21 until the year 287,000)
     // with the grade (1 to 4) below them.
     const low = at >>> 0;
     const rest = Math.floor(at / 2 ** 32) * 8 + grade;
-    first = Math.imul(first ^ low, 0xcc9e2d51);
+    let first = Math.imul(this.first ^ low, 0xcc9e2d51);
     first = Math.imul(first ^ (first >>> 15) ^ rest, 0xcc9e2d51);
-    first ^= first >>> 15;
-    second = Math.imul(second ^ low, 0x1b873593);
+    this.first = first ^ (first >>> 15);
+    let second = Math.imul(this.second ^ low, 0x1b873593);
     second = Math.imul(second ^ (second >>> 13) ^ rest, 0x1b873593);
-    second ^= second >>> 13;
+    this.second = second ^ (second >>> 13);
+    this.count++;
   }
-  return `${count}.${finish(first)}.${finish(second)}`;
+
+  // The fingerprint of the reviews added so far.
+  value(): string {
+    return `${this.count}.${finish(this.first)}.${finish(this.second)}`;
+  }
+}
+
+// The fingerprint of the first `count` reviews (all of them by default).
+export function reviewsFingerprint(reviews: ReviewList, count = reviews.at.length): string {
+  const hash = new FingerprintHash();
+  for (let i = 0; i < count; i++) hash.add(reviews.at[i], reviews.grade[i]);
+  return hash.value();
 }

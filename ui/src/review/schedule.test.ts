@@ -63,6 +63,40 @@ describe("dueSentences", () => {
   });
 });
 
+describe("dueSentences after an earlier computation of the same library", () => {
+  const ids = ["a", "b", "c"];
+  const sentences = ids.map(sentence);
+  const earlier = [
+    record("a", now - 20 * DAY),
+    record("b", now - 20 * DAY, { hintCount: 30 }),
+    record("a", now - 10 * DAY, { audioCount: 2 }),
+    record("c", now - 9 * DAY),
+    record("b", now - 8 * DAY),
+  ];
+  // The same library computed under a path no computation has used: every
+  // card made afresh.
+  let fresh = 0;
+  const afresh = (records: ReviewRecord[]) =>
+    dueSentences(sentences, records, now, `fresh ${fresh++}`).map(({ id }) => id);
+
+  it.each<[string, ReviewRecord[]]>([
+    ["the same records", earlier],
+    ["records added since", [...earlier, record("a", now - 2 * DAY, { hintCount: 30 })]],
+    [
+      "an earlier record typed otherwise",
+      earlier.map((each, i) => (i === 1 ? { ...each, hintCount: 0 } : each)),
+    ],
+    ["an earlier record gone", earlier.filter((_, i) => i !== 2)],
+    ["a sentence's records all gone", earlier.filter(({ sentenceId }) => sentenceId !== "c")],
+  ])("gives for %s what a first computation gives", (_case, records) => {
+    const path = `kept ${_case}`;
+    dueSentences(sentences, earlier, now, path);
+    expect(dueSentences(sentences, records, now, path).map(({ id }) => id)).toEqual(
+      afresh(records),
+    );
+  });
+});
+
 describe("dueCountAcrossLibraries", () => {
   it("counts each library's due sentences from its own records only", () => {
     const library = (relativePath: string, ids: string[]) => ({

@@ -1,9 +1,8 @@
-import type { Grade } from "ts-fsrs";
 import type { LibraryWithMeta, ReviewRecordRow, SentenceInfo } from "../client/types";
 import { sentenceKey } from "../screens/practice/PracticeState";
 import { gradeFromTyping } from "./grade";
 import { pageCardStore } from "./pageCardStore";
-import { type Reviews, ScheduledCards } from "./scheduledCards";
+import { ReviewFeed, type Reviews, ScheduledCards } from "./scheduledCards";
 
 // One study record of a library as the review schedule reads it.
 export type ReviewRecord = Omit<ReviewRecordRow, "filePath">;
@@ -27,22 +26,10 @@ export function keepScheduledCards(): void {
 // The scheduler's reviews of a sentence of this length: each record graded
 // from how it was typed.
 function reviewsOf(sentenceLength: number, records: readonly ReviewRecord[]): Reviews {
-  const at: number[] = [];
-  const grade: Grade[] = [];
-  for (const record of records) {
-    at.push(record.createdAt);
-    grade.push(
-      gradeFromTyping({
-        sentenceLength,
-        mistakeCount: record.mistakeCount,
-        hintCount: record.hintCount,
-        audioCount: record.audioCount,
-        durationMs: record.durationMs,
-        playbackRate: record.playbackRate,
-      }),
-    );
-  }
-  return { at, grade };
+  return {
+    at: records.map((record) => record.createdAt),
+    grade: records.map((record) => gradeFromTyping(sentenceLength, record)),
+  };
 }
 
 // When a sentence of this length is next due, after its records (oldest
@@ -62,25 +49,53 @@ function groupBy<T>(items: readonly T[], keyOf: (item: T) => string): Map<string
   return groups;
 }
 
+// A sentence of a library while its records are read.
+interface SentenceReviews {
+  cardKey: string;
+  length: number;
+  feed: ReviewFeed;
+  due?: number;
+}
+
 // The library's sentences whose next review time has passed at `now`, most
 // overdue first. `records` are the library's, oldest first; a sentence
 // without records has never been studied and is not due. `libraryPath`
 // tells the sentences of different libraries apart in the kept cards.
+//
+// The records are read once, in order, each graded and checked against its
+// sentence's kept card as it comes; only the records after those a card was
+// made from are held and fed to the scheduler. Records are grouped by
+// sentence only for the sentences whose kept card turns out to be stale.
 export function dueSentences(
   sentences: readonly SentenceInfo[],
   records: readonly ReviewRecord[],
   now: number,
   libraryPath = "",
 ): SentenceInfo[] {
-  const bySentence = groupBy(records, (record) => record.sentenceId);
-  const due: { sentence: SentenceInfo; at: number }[] = [];
+  const bySentence = new Map<string, SentenceReviews>();
   for (const sentence of sentences) {
     const key = sentenceKey(sentence);
-    const history = bySentence.get(key);
-    if (!history) continue;
-    const reviews = reviewsOf(sentence.text.length, history);
-    const at = sharedCards.dueAt(`${libraryPath}\n${key}`, reviews);
-    if (at <= now) due.push({ sentence, at });
+    if (bySentence.has(key)) continue;
+    const cardKey = `${libraryPath}\n${key}`;
+    const feed = sharedCards.feed(cardKey);
+    bySentence.set(key, { cardKey, length: sentence.text.length, feed });
+  }
+  for (const record of records) {
+    const reviews = bySentence.get(record.sentenceId);
+    if (reviews) reviews.feed.add(record.createdAt, gradeFromTyping(reviews.length, record));
+  }
+  let grouped: Map<string, ReviewRecord[]> | undefined;
+  for (const [key, reviews] of bySentence) {
+    if (reviews.feed.count === 0) continue;
+    reviews.due = sharedCards.dueAfter(reviews.cardKey, reviews.feed);
+    if (reviews.due !== undefined) continue;
+    grouped ??= groupBy(records, (record) => record.sentenceId);
+    reviews.due = sharedCards.dueAt(reviews.cardKey, reviewsOf(reviews.length, grouped.get(key)!));
+  }
+  const due: { sentence: SentenceInfo; at: number }[] = [];
+  for (const sentence of sentences) {
+    const at = bySentence.get(sentenceKey(sentence))!.due;
+    if (at !== undefined && at <= now) due.push({ sentence, at });
   }
   return due.sort((a, b) => a.at - b.at).map(({ sentence }) => sentence);
 }

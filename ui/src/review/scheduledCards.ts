@@ -7,7 +7,7 @@ import {
   StrategyMode,
   type TLearningStepsStrategy,
 } from "ts-fsrs";
-import { reviewsFingerprint } from "./reviewsFingerprint";
+import { FingerprintHash } from "./reviewsFingerprint";
 
 // The learning steps of a card's state and step, worked out once for each
 // pair: the scheduler's own strategy parses the step texts ("1m", "10m") again
@@ -58,35 +58,89 @@ export interface CardStore {
   save(cards: ReadonlyMap<string, KeptCard>): void;
 }
 
+// A sentence's reviews as they are read, oldest first, checked on the way
+// against the card kept for the sentence: only the reviews after those the
+// card was made from are held (all of them when there is no card).
+export class ReviewFeed {
+  readonly held: { at: number[]; grade: Grade[] } = { at: [], grade: [] };
+  private readonly hash = new FingerprintHash();
+  private keptStillHolds = false;
+
+  constructor(readonly kept?: KeptCard) {}
+
+  get count(): number {
+    return this.hash.count;
+  }
+
+  add(at: number, grade: Grade): void {
+    if (this.kept === undefined || this.hash.count >= this.kept.count) {
+      this.held.at.push(at);
+      this.held.grade.push(grade);
+    }
+    this.hash.add(at, grade);
+    if (this.hash.count === this.kept?.count) {
+      this.keptStillHolds = this.hash.value() === this.kept.fingerprint;
+    }
+  }
+
+  // Whether the reviews the kept card was made from are still the first
+  // ones, unchanged (same count, same fingerprint).
+  continuesKeptCard(): boolean {
+    return this.keptStillHolds && this.hash.count >= this.kept!.count;
+  }
+
+  fingerprint(): string {
+    return this.hash.value();
+  }
+}
+
 // The card each sentence reached, kept between computations and, with a
 // store, between starts. Feeding the scheduler is what takes the time, and a
 // sentence's records at most gain new ones at the end, so only the reviews
 // after those a card was made from are fed. A card is reused only while the
 // reviews it was made from are still the first ones of the sentence,
-// unchanged (same count, same fingerprint); anything else is fed afresh.
+// unchanged; anything else is fed afresh.
 export class ScheduledCards {
   private cards?: Map<string, KeptCard>;
   private saveTimer?: ReturnType<typeof setTimeout>;
 
   constructor(private readonly store?: CardStore) {}
 
-  // When the sentence under `key` is next due after `reviews` (oldest first,
-  // at least one).
-  dueAt(key: string, reviews: Reviews): number {
-    const count = reviews.at.length;
-    const kept = this.keptCards().get(key);
-    const fed = kept && madeFrom(kept, reviews) ? kept : undefined;
-    if (fed?.count === count) return fed.due;
-    const keptCard = fed?.card();
-    let card: Card = keptCard ?? createEmptyCard(new Date(reviews.at[0]));
-    for (let i = keptCard ? fed!.count : 0; i < count; i++) {
-      card = scheduler.next(card, new Date(reviews.at[i]), reviews.grade[i]).card;
+  // A feed for the reviews of the sentence under `key`, checked against its
+  // kept card.
+  feed(key: string): ReviewFeed {
+    return new ReviewFeed(this.keptCards().get(key));
+  }
+
+  // When the sentence under `key` is next due after the reviews read into
+  // `feed` (at least one), or nothing when its kept card turned out to be
+  // made from other reviews: a feed without a card (`new ReviewFeed()`) of
+  // all of them is wanted then.
+  dueAfter(key: string, feed: ReviewFeed): number | undefined {
+    const { kept, held } = feed;
+    if (kept && !feed.continuesKeptCard()) return undefined;
+    if (kept && held.at.length === 0) return kept.due;
+    let card = kept ? kept.card() : createEmptyCard(new Date(held.at[0]));
+    if (!card) return undefined;
+    for (let i = 0; i < held.at.length; i++) {
+      card = scheduler.next(card, new Date(held.at[i]), held.grade[i]).card;
     }
     const made = card;
-    const fingerprint = reviewsFingerprint(reviews);
+    const fingerprint = feed.fingerprint();
+    const count = feed.count;
     this.keptCards().set(key, { count, fingerprint, due: made.due.getTime(), card: () => made });
     this.saveSoon();
     return made.due.getTime();
+  }
+
+  // When the sentence under `key` is next due after `reviews` (oldest first,
+  // at least one).
+  dueAt(key: string, reviews: Reviews): number {
+    const fed = (feed: ReviewFeed) => {
+      reviews.at.forEach((at, i) => feed.add(at, reviews.grade[i]));
+      return feed;
+    };
+    return this.dueAfter(key, fed(this.feed(key))) ?? this.dueAfter(key, fed(new ReviewFeed()))!;
   }
 
   // Reads the cards kept in the store ahead of their first use.
@@ -116,9 +170,3 @@ export class ScheduledCards {
 }
 
 const SAVE_DELAY_MS = 200;
-
-function madeFrom(kept: KeptCard, reviews: Reviews): boolean {
-  return (
-    kept.count <= reviews.at.length && reviewsFingerprint(reviews, kept.count) === kept.fingerprint
-  );
-}

@@ -17,9 +17,7 @@ describe("the scheduler as the due list drives it", () => {
     for (const sentence of sentences) {
       const history = bySentence.get(sentence.id!)!;
       const at = history.map((record) => record.createdAt);
-      const grade = history.map((record) =>
-        gradeFromTyping({ sentenceLength: sentence.text.length, ...record }),
-      );
+      const grade = history.map((record) => gradeFromTyping(sentence.text.length, record));
       let card = createEmptyCard(new Date(at[0]));
       at.forEach((time, i) => {
         card = plain.next(card, new Date(time), grade[i]).card;
