@@ -164,7 +164,7 @@ try {
     `due list of 2,000 sentences from 20,000 records in Chromium (${due} due), ${rounds} rounds`,
   );
   console.log(
-    `  first computation, nothing kept (cold): ${spread(results.cold)}`,
+    `  first computation, nothing kept (every card rebuilt from the records, once: a log older than the kept cards): ${spread(results.cold)}`,
   );
   console.log(
     `  writing the cards it made (after it, off its path; ${(kept / 1024).toFixed(0)} K characters): ${spread(results.keep)}`,
@@ -173,7 +173,7 @@ try {
     `  reading the kept cards (at the page's start, before the records arrive): ${spread(results.read)}`,
   );
   console.log(
-    `  first computation, cards kept, same records: ${spread(results.same)}`,
+    `  first computation, cards kept, same records (a usual start): ${spread(results.same)}`,
   );
   console.log(
     `  first computation, cards kept, 50 records added since: ${spread(results.added)}`,
