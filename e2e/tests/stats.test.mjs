@@ -20,7 +20,7 @@ function onDay(daysAgo) {
   return Math.max(local.getTime(), tokyo) + minute;
 }
 
-async function insertRecord({ daysAgo, hintCount = 0, durationMs }) {
+async function insertRecord({ daysAgo, hintCount = 0, durationMs, mistakes = [] }) {
   const answer = await session.devhost.call("insert_study_log", {
     req: {
       file_path: path.join(session.devhost.home, "quillora", "a.quillora.yaml"),
@@ -29,16 +29,21 @@ async function insertRecord({ daysAgo, hintCount = 0, durationMs }) {
       hint_count: hintCount,
       duration_ms: durationMs,
       created_at: onDay(daysAgo),
+      mistakes,
     },
   });
   assert.ok(answer.ok, JSON.stringify(answer.body));
 }
 
-// Each chart's day labels and bars (colour and height), left to right.
+// Each chart's day labels, value labels and bars (colour and height), left
+// to right.
 function readCharts(page) {
   return page.locator("svg:has(.MuiBarChart-element)").evaluateAll((charts) =>
     charts.map((chart) => ({
       labels: [...chart.querySelectorAll(".MuiChartsAxis-directionX .MuiChartsAxis-tickLabel")].map(
+        (label) => label.textContent,
+      ),
+      values: [...chart.querySelectorAll(".MuiChartsAxis-directionY .MuiChartsAxis-tickLabel")].map(
         (label) => label.textContent,
       ),
       bars: [...chart.querySelectorAll(".MuiBarChart-element")].map((bar) => ({
@@ -78,6 +83,8 @@ describe("statistics", () => {
     assert.deepEqual(minutes.labels, count.labels);
     assert.ok(count.bars.length > 0 && count.bars.every((bar) => bar.height === 0));
     assert.ok(minutes.bars.every((bar) => bar.height === 0));
+    assert.deepEqual(count.values, ["0", "1"]);
+    assert.deepEqual(minutes.values, ["0", "1"]);
     await screenshot(page, "stats-empty");
     await page.close();
   });
@@ -109,6 +116,78 @@ describe("statistics", () => {
     const minuteBars = minutes.bars.map((bar) => bar.height);
     assert.ok(Math.abs(minuteBars[3] - 2 * minuteBars[6]) <= 1, `${minuteBars}`);
     await screenshot(page, "stats");
+    await page.close();
+  });
+
+  it("fits totals of three and four digits and today's goal into one row of cells at 1000 x 800", async () => {
+    // 128 more records today with 8 mistakes each and 540 minutes in all.
+    for (let i = 0; i < 128; i++) {
+      await insertRecord({
+        daysAgo: 0,
+        durationMs: 253_125,
+        mistakes: Array.from({ length: 8 }, (_, position) => ({
+          position,
+          expected: "e",
+          typed: "x",
+        })),
+      });
+    }
+    const saved = await session.devhost.call("save_preferences", {
+      req: { preferences: { playback_rate: 1, daily_goal: 500 } },
+    });
+    assert.ok(saved.ok, JSON.stringify(saved.body));
+
+    const page = await session.browser.newPage();
+    await page.setViewportSize({ width: 1000, height: 800 });
+    await page.goto(new URL("/stats", session.devhost.url).href);
+    await waitForTotals(page, {
+      学習した回数: 133,
+      学習した日数: 3,
+      "学習した時間(分)": 544,
+      ミスの数: 1024,
+    });
+    await page.getByText("今日の目標 131 / 500").waitFor();
+    await page.getByText("今日の復習").waitFor();
+
+    // The cards of the 2-column cells: each one's content inside its box.
+    const cards = await page.locator(".MuiGrid-root:has(> .MuiPaper-root)").evaluateAll((cells) =>
+      cells
+        .map((cell) => cell.firstElementChild)
+        .filter((card) => card.getBoundingClientRect().width < 200)
+        .map((card) => {
+          const box = card.getBoundingClientRect();
+          // The texts (not the progress bar's inner bar, which its track clips).
+          const texts = [...card.querySelectorAll("*")].filter((inner) =>
+            [...inner.childNodes].some((node) => node.nodeType === 3 && node.data.trim()),
+          );
+          const outside = texts
+            .map((inner) => ({ inner, rect: inner.getBoundingClientRect() }))
+            .filter(({ rect }) => rect.left < box.left - 0.5 || rect.right > box.right + 0.5)
+            .map(({ inner }) => inner.textContent);
+          return {
+            text: card.textContent,
+            top: Math.round(box.top),
+            fits: card.scrollWidth <= card.clientWidth,
+            outside,
+          };
+        }),
+    );
+    await screenshot(page, "stats-large-totals");
+    assert.deepEqual(
+      cards.map((card) => card.text),
+      [
+        "133学習した回数",
+        "3学習した日数",
+        "544学習した時間(分)",
+        "1024ミスの数",
+        "0今日の復習",
+        "今日の目標 131 / 500",
+      ],
+    );
+    for (const card of cards) {
+      assert.ok(card.fits && card.outside.length === 0, JSON.stringify(card));
+    }
+    assert.equal(new Set(cards.map((card) => card.top)).size, 1, JSON.stringify(cards));
     await page.close();
   });
 });

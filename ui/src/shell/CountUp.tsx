@@ -1,3 +1,4 @@
+import type { SxProps, Theme } from "@mui/material/styles";
 import Typography from "@mui/material/Typography";
 import type { ReactNode } from "react";
 import { formatMinutesSeconds } from "./format";
@@ -9,16 +10,20 @@ interface CountUpProps {
   transitionMs?: number;
 }
 
-// A stat card whose number counts up from 0 when first shown.
+// A stat card whose number counts up from 0 when first shown; `numberSx`
+// adjusts the number's h1 style (its size in a narrow cell).
 export function CountUpNumber({
   caption,
   value,
   transitionMs = 700,
-}: CountUpProps & { value: number }) {
+  numberSx,
+}: CountUpProps & { value: number; numberSx?: SxProps<Theme> }) {
   const shown = useCountUp(value, transitionMs);
   return (
     <StatCard caption={caption}>
-      <Typography variant="h1">{shown}</Typography>
+      <Typography variant="h1" sx={numberSx}>
+        {shown}
+      </Typography>
     </StatCard>
   );
 }

@@ -1,6 +1,7 @@
 import Grid from "@mui/material/Grid";
 import LinearProgress from "@mui/material/LinearProgress";
 import Stack from "@mui/material/Stack";
+import type { Theme } from "@mui/material/styles";
 import Typography from "@mui/material/Typography";
 import { liveFetchOptions, useStudyDayCounts } from "../../client/cachedQueries";
 import { useLog } from "../../client/LogContext";
@@ -8,6 +9,16 @@ import { usePreferences } from "../../preferences/PreferencesContext";
 import { goalPercent } from "../../preferences/dailyGoal";
 import { formatYmd } from "../../shell/format";
 import { RaisedCard } from "../../shell/RaisedCard";
+import { fittedFontSize, fittingCellSx } from "./cellFit";
+
+// The text breaks only at its spaces, so "今日の目標" stays on one line, with
+// the figures below it when the cell is narrow; it is made smaller when even
+// that line (5 em) would not fit.
+const goalTextSx = ({ typography: { h5 } }: Theme) => ({
+  textAlign: "center",
+  wordBreak: "keep-all",
+  fontSize: fittedFontSize(String(h5.fontSize), 5.25),
+});
 
 // Today's finished sentences against the daily goal, with a bar that is full
 // at the goal. Today is the computer's local day, as the day counts are.
@@ -23,10 +34,10 @@ export function DailyGoalCell() {
   const done = dayCounts.data.find(({ date }) => date === today)?.sentenceCount ?? 0;
   const goal = preferences.dailyGoal;
   return (
-    <Grid size={4}>
-      <RaisedCard sx={{ p: 2, height: "100%" }}>
+    <Grid size={2} sx={fittingCellSx}>
+      <RaisedCard sx={{ p: 2 }}>
         <Stack spacing={2} sx={{ justifyContent: "center", height: "100%" }}>
-          <Typography variant="h5" sx={{ textAlign: "center" }}>
+          <Typography variant="h5" sx={goalTextSx}>
             {"今日の目標 " + done + " / " + goal}
           </Typography>
           <LinearProgress

@@ -7,7 +7,6 @@ import {
   useTotalStudyLogSummary,
 } from "../../client/cachedQueries";
 import { useLog } from "../../client/LogContext";
-import { CountUpNumber } from "../../shell/CountUp";
 import { TitledPage } from "../../shell/TitledPage";
 import { recentDateRange } from "../../shell/recentDateRange";
 import { recentChartRows, wholeMinutes } from "./dailyRows";
@@ -15,6 +14,7 @@ import { RecentMistakeChart } from "./RecentMistakeChart";
 import { RecentStudyCountChart } from "./RecentStudyCountChart";
 import { RecentStudyMinutesChart } from "./RecentStudyMinutesChart";
 import { StudyHabitCells } from "./StudyHabitCells";
+import { TotalCell } from "./TotalCell";
 import { WeakWordsCell } from "./WeakWordsCell";
 
 // The learner's record across all libraries: the last seven days, the
@@ -53,22 +53,12 @@ export function StatisticsScreen() {
         )}
         {total && (
           <>
-            <Grid size={2}>
-              <CountUpNumber caption="学習した回数" value={total.sentenceCount} />
-            </Grid>
-            <Grid size={2}>
-              <CountUpNumber caption="学習した日数" value={total.days} />
-            </Grid>
-            <Grid size={2}>
-              <CountUpNumber caption="学習した時間(分)" value={wholeMinutes(total.durationMs)} />
-            </Grid>
+            <TotalCell caption="学習した回数" value={total.sentenceCount} />
+            <TotalCell caption="学習した日数" value={total.days} />
+            <TotalCell caption="学習した時間(分)" value={wholeMinutes(total.durationMs)} />
           </>
         )}
-        {mistakes && (
-          <Grid size={2}>
-            <CountUpNumber caption="ミスの数" value={mistakes.mistakeCount} />
-          </Grid>
-        )}
+        {mistakes && <TotalCell caption="ミスの数" value={mistakes.mistakeCount} />}
         <StudyHabitCells />
         <WeakWordsCell />
         {mistakeRows && (

@@ -5,9 +5,9 @@ import { usePreferences } from "../../preferences/PreferencesContext";
 import { calendarDays } from "../../review/calendarDays";
 import { currentStreak } from "../../review/streak";
 import { useDueCountAcrossLibraries } from "../../review/useDueSentences";
-import { CountUpNumber } from "../../shell/CountUp";
 import { DailyGoalCell } from "./DailyGoalCell";
 import { StudyCalendarCard } from "./StudyCalendarCard";
+import { TotalCell } from "./TotalCell";
 
 // The cells added after the totals: the sentences due for review across all
 // libraries, today's progress toward the daily goal, and the study calendar
@@ -24,11 +24,7 @@ export function StudyHabitCells() {
   const now = new Date();
   return (
     <>
-      {due.data !== undefined && (
-        <Grid size={2}>
-          <CountUpNumber caption="今日の復習" value={due.data} />
-        </Grid>
-      )}
+      {due.data !== undefined && <TotalCell caption="今日の復習" value={due.data} />}
       <DailyGoalCell />
       {dayCounts.data && (
         <Grid size={12}>
