@@ -57,7 +57,8 @@ int main() {
   list_everything();
 
   auto start = std::chrono::steady_clock::now();
-  auto synthesiser = quillora::connect_speech_dispatcher();
+  // Nothing kept: the listing is timed as a first start runs it.
+  auto synthesiser = quillora::connect_speech_dispatcher(std::nullopt);
   if (!synthesiser) {
     std::printf("connect_speech_dispatcher failed: %s\n", synthesiser.error().debug.c_str());
     return 1;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kept_voices.hpp"
 #include "platform/speech_dispatcher.hpp"
 #include "platform/speech_rate.hpp"
 #include "support/temp_dir.hpp"
@@ -180,7 +181,7 @@ class SpeechDispatcherService : public ::testing::Test {
     prepare_service();
     if (const char* previous = std::getenv("SPEECHD_ADDRESS")) previous_address_ = previous;
     ::setenv("SPEECHD_ADDRESS", service.address().c_str(), 1);
-    auto connected = connect_speech_dispatcher();
+    auto connected = connect_speech_dispatcher(kept_file);
     ASSERT_TRUE(connected) << connected.error().debug;
     synthesiser = std::move(*connected);
   }
@@ -192,23 +193,47 @@ class SpeechDispatcherService : public ::testing::Test {
     }
   }
 
-  // What the service is told before the synthesiser connects.
+  // What the service is told (and what is kept) before the synthesiser connects.
   virtual void prepare_service() {}
 
   testing::TempDir dir;
   FakeSpeechService service{dir / "speechd.sock"};
+  std::filesystem::path kept_file = dir / "cache" / "speech-voices.json";
   std::unique_ptr<Synthesiser> synthesiser;
 
  private:
   std::optional<std::string> previous_address_;
 };
 
-TEST_F(SpeechDispatcherService, ListsTheBaseVoiceOfEachLanguage) {
+const std::vector<Voice> kListedVoices = {{"fake/Alpha", "Alpha", std::nullopt, "en"},
+                                          {"fake/Beta", "Beta", std::nullopt, "de"}};
+const std::vector<Voice> kVoicesKeptEarlier = {{"fake/Gone", "Gone", std::nullopt, "fr"}};
+
+TEST_F(SpeechDispatcherService, ListsTheBaseVoiceOfEachLanguageAndKeepsThemForTheNextStart) {
   auto voices = synthesiser->voices();
   ASSERT_TRUE(voices) << voices.error().debug;
-  std::vector<std::string> listed;
-  for (const Voice& voice : *voices) listed.push_back(voice.id + " " + voice.name + " " + voice.language);
-  EXPECT_EQ(listed, (std::vector<std::string>{"fake/Alpha Alpha en", "fake/Beta Beta de"}));
+  EXPECT_EQ(*voices, kListedVoices);
+  EXPECT_EQ(read_kept_voices(kept_file), kListedVoices);
+}
+
+// A start after one that kept its voices.
+class KeptVoicesFromAnEarlierStart : public SpeechDispatcherService {
+ protected:
+  void prepare_service() override { ASSERT_TRUE(keep_voices(kept_file, kVoicesKeptEarlier)); }
+};
+
+TEST_F(KeptVoicesFromAnEarlierStart, AnswerUntilTheServicesOwnListingHasThenMakeWayForIt) {
+  EXPECT_EQ(synthesiser->voices(), kVoicesKeptEarlier);
+  // The first call started the listing; the stand-in answers it at once.
+  std::optional<SpeechResult<std::vector<Voice>>> voices;
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    voices = synthesiser->voices();
+    if (*voices != kVoicesKeptEarlier) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(*voices) << voices->error().debug;
+  EXPECT_EQ(**voices, kListedVoices);
+  EXPECT_EQ(read_kept_voices(kept_file), kListedVoices) << "the new list is kept";
 }
 
 TEST_F(SpeechDispatcherService, AConnectionTheServiceDroppedIsReplacedWithTheVoiceChosenBefore) {
@@ -293,6 +318,22 @@ class NeverEndingVoiceListing : public SpeechDispatcherService {
  protected:
   void prepare_service() override { service.trickle_voice_listings(); }
 };
+
+// A start after one that kept its voices, whose own listing never ends.
+class KeptVoicesAndANeverEndingListing : public NeverEndingVoiceListing {
+ protected:
+  void prepare_service() override {
+    NeverEndingVoiceListing::prepare_service();
+    ASSERT_TRUE(keep_voices(kept_file, kVoicesKeptEarlier));
+  }
+};
+
+TEST_F(KeptVoicesAndANeverEndingListing, TheKeptListAnswersAtOnceMeanwhile) {
+  auto listed = std::async(std::launch::async, [this] { return synthesiser->voices(); });
+  ASSERT_EQ(listed.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "voices() waited for the listing";
+  EXPECT_EQ(listed.get(), kVoicesKeptEarlier);
+  EXPECT_EQ(synthesiser->voices(), kVoicesKeptEarlier);
+}
 
 TEST_F(NeverEndingVoiceListing, AnswersWithinTheWaitAndThenFailsAtOnceForAWhile) {
   // The caller's thread stands for the window's: it must get an answer. (A

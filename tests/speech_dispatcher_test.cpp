@@ -24,7 +24,7 @@ TEST(SpeechDispatcher, ListsBaseVoicesPerOutputModule) {
   auto future = result->get_future();
   std::thread([result] {
     Listing listing;
-    auto synthesiser = connect_speech_dispatcher();
+    auto synthesiser = connect_speech_dispatcher(std::nullopt);
     if (!synthesiser) {
       listing.connect_error = synthesiser.error();
     } else {

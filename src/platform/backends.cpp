@@ -1,6 +1,7 @@
 #include "platform/backends.hpp"
 
 #include "platform/fake_synthesiser.hpp"
+#include "platform/kept_voices.hpp"
 #include "platform/null_output.hpp"
 #include "platform/sdl_output.hpp"
 #include "platform/speech_dispatcher.hpp"
@@ -9,7 +10,8 @@
 namespace quillora {
 
 Backends system_backends() {
-  return Backends{open_sdl_output, connect_speech_dispatcher, [] { return make_xdg_opener(); }};
+  return Backends{open_sdl_output, [] { return connect_speech_dispatcher(kept_voices_file()); },
+                  [] { return make_xdg_opener(); }};
 }
 
 AudioOutputFactory null_audio_output() { return open_null_output; }

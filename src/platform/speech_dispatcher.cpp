@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "handle.hpp"
+#include "platform/kept_voices.hpp"
 #include "platform/speech_rate.hpp"
 #include "platform/ssip.hpp"
 
@@ -146,11 +147,21 @@ std::optional<std::pair<std::string, std::string>> split_voice_id(const std::str
 
 using VoiceListing = std::future<SpeechResult<std::vector<Voice>>>;
 
-// Lists the voices on a thread of its own; an invalid future when no thread
-// could be started.
-VoiceListing start_voice_listing(std::chrono::seconds connect_limit) {
-  std::packaged_task<SpeechResult<std::vector<Voice>>()> task(
-      [connect_limit] { return list_speech_dispatcher_voices(connect_limit); });
+// Where a listing keeps what it found, and what is kept there already.
+struct KeptVoices {
+  std::optional<std::filesystem::path> file;
+  std::optional<std::vector<Voice>> voices;
+};
+
+// Lists the voices on a thread of its own, and keeps a list that differs from
+// the kept one; an invalid future when no thread could be started.
+VoiceListing start_voice_listing(std::chrono::seconds connect_limit, const KeptVoices& kept) {
+  std::packaged_task<SpeechResult<std::vector<Voice>>()> task([connect_limit, kept] {
+    auto listed = list_speech_dispatcher_voices(connect_limit);
+    // Keeping is a saving for the next start; a failure to write costs nothing now.
+    if (listed && kept.file && kept.voices != *listed) (void)keep_voices(*kept.file, *listed);
+    return listed;
+  });
   auto listing = task.get_future();
   try {
     std::thread(std::move(task)).detach();
@@ -162,8 +173,8 @@ VoiceListing start_voice_listing(std::chrono::seconds connect_limit) {
 
 class SpeechDispatcher final : public Synthesiser {
  public:
-  SpeechDispatcher(connection_handle connection, VoiceListing listing)
-      : connection_(std::move(connection)), listing_(std::move(listing)) {}
+  SpeechDispatcher(connection_handle connection, KeptVoices kept, VoiceListing listing)
+      : connection_(std::move(connection)), kept_(std::move(kept)), listing_(std::move(listing)) {}
 
   SpeechFeatures features() const override {
     SpeechFeatures features;
@@ -179,16 +190,22 @@ class SpeechDispatcher final : public Synthesiser {
     return features;
   }
 
-  // The listing started at connection time, waited for no longer than
-  // kListingWait. After a failure, or a listing that outlasted the wait,
+  // Until this process's own listing has answered, the list kept by an
+  // earlier one answers at once (the first such call starts the listing).
+  // Otherwise the listing started at connection time, waited for no longer
+  // than kListingWait. After a failure, or a listing that outlasted the wait,
   // calls fail at once for kReconnectPause, as requests do, unless that
   // listing has finished meanwhile; then a new listing starts.
   SpeechResult<std::vector<Voice>> voices() override {
     if (catalogue_) return *catalogue_;
     const auto now = std::chrono::steady_clock::now();
     const bool finished = listing_.valid() && listing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    if (kept_.voices && !finished) {
+      if (!listing_.valid()) listing_ = start_voice_listing(kReconnectTimeout, kept_);
+      if (listing_.valid()) return *kept_.voices;
+    }
     if (listing_failure_ && now < listing_retry_after_ && !finished) return std::unexpected(*listing_failure_);
-    if (!listing_.valid()) listing_ = start_voice_listing(kReconnectTimeout);
+    if (!listing_.valid()) listing_ = start_voice_listing(kReconnectTimeout, kept_);
     if (!listing_.valid()) {
       return listing_failed(now, speech_service_error("the voice listing could not be started"));
     }
@@ -197,6 +214,7 @@ class SpeechDispatcher final : public Synthesiser {
                                                       std::to_string(kListingWait.count()) + " seconds"));
     }
     auto listed = listing_.get();
+    kept_.voices.reset();
     if (!listed) return listing_failed(now, listed.error());
     listing_failure_.reset();
     catalogue_ = std::move(*listed);
@@ -310,6 +328,7 @@ class SpeechDispatcher final : public Synthesiser {
   std::chrono::steady_clock::time_point retry_after_;
   std::optional<ModuleAndName> selected_;
   int ssip_rate_ = 0;  // the service's normal rate until another is set
+  KeptVoices kept_;
   VoiceListing listing_;
   std::optional<SpeechError> listing_failure_;
   std::chrono::steady_clock::time_point listing_retry_after_;
@@ -348,14 +367,19 @@ SpeechResult<std::vector<Voice>> list_speech_dispatcher_voices(std::chrono::seco
   return voices;
 }
 
-SpeechResult<std::unique_ptr<Synthesiser>> connect_speech_dispatcher() {
+SpeechResult<std::unique_ptr<Synthesiser>> connect_speech_dispatcher(
+    std::optional<std::filesystem::path> kept_voices_file) {
   auto connection = open_connection("main", kConnectTimeout);
   if (!connection) return std::unexpected(connection.error());
-  // Listing takes a while (espeak-ng alone reports over 13,000 entries), so it
-  // starts now on a connection of its own, while the window comes up. The
+  KeptVoices kept{kept_voices_file, kept_voices_file ? read_kept_voices(*kept_voices_file) : std::nullopt};
+  // Listing takes a while (espeak-ng alone reports over 13,000 entries, and
+  // the service spends about a second of work on them), so without a kept
+  // list it starts now on a connection of its own, while the window comes up.
+  // With one, it waits for the first call, after the window's start. The
   // service is running by now, so its connection needs no more time than a
   // reconnection.
-  return std::make_unique<SpeechDispatcher>(std::move(*connection), start_voice_listing(kReconnectTimeout));
+  VoiceListing listing = kept.voices ? VoiceListing() : start_voice_listing(kReconnectTimeout, kept);
+  return std::make_unique<SpeechDispatcher>(std::move(*connection), std::move(kept), std::move(listing));
 }
 
 }  // namespace quillora
