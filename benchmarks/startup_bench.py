@@ -14,7 +14,10 @@ For every start it prints, measured from the moment the process is started:
           (below the menu bar's 30 pixels) holds more than one colour.
   drawn   the page as it stays: the page area becomes, and from then on
           remains, pixel for pixel what it shows once it has been still for
-          a second (the frames are read with XGetImage every few ms).
+          three seconds (the frames are read with XGetImage every few ms).
+          The wait is that long because the last piece of the first screen,
+          the version badge, waits for the speech service, which a loaded
+          machine can keep for more than a second after the first paint.
   and the resident memory of the native process and of each WebKit helper
   process, read from /proc once the page is still.
 Then the medians of the later starts, their ratios (application / bare) and
@@ -42,7 +45,7 @@ from Xlib.error import XError  # noqa: E402
 
 TITLE = "Quillora"
 PAGE_TOP = 30  # below the application's menu bar
-STILL_FOR = 1.0  # seconds without a change after which the page counts as drawn
+STILL_FOR = 3.0  # seconds without a change after which the page counts as drawn
 GIVE_UP = 60.0
 
 
