@@ -162,7 +162,8 @@ def wait_for_map(d, deadline, process):
 
 def one_start(program, home, d):
     env = dict(os.environ, HOME=home, WEBKIT_DISABLE_COMPOSITING_MODE="1")
-    env.pop("XDG_CONFIG_HOME", None)
+    for kept_elsewhere in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
+        env.pop(kept_elsewhere, None)
     if os.geteuid() == 0:  # WebKit's sandbox needs user namespaces a root session may lack
         env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
     d.sync()

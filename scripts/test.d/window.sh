@@ -105,6 +105,8 @@ close_and_wait
 status=$?
 check "closing the window ends the process with status 0 (got $status)" is_status "$status" 0
 cleanup_app
+check "the speech voices the first start listed are kept for the next" \
+  test -s "$TEST_HOME/.cache/com.quillora.app/speech-voices.json"
 
 # ---- Second start: the directory exists now.
 LOG2="$WORK/second.log"
@@ -113,6 +115,7 @@ window=$(wait_for_window)
 check "second start: the window is mapped" test -n "$window"
 check "second start: database_url line" has_line "$LOG2" "database_url: sqlite://$CONFIG_DIR/database.db"
 check "second start: no created missing directory line" lacks_prefix "$LOG2" "created missing directory: "
+check "second start (voices kept): the page shows the version diagnose answered" page_shows "v$VERSION"
 quit_and_wait
 status=$?
 check "second start: Quit in the application menu ends the process with status 0 (got $status)" is_status "$status" 0
