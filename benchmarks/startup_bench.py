@@ -20,8 +20,9 @@ For every start it prints, measured from the moment the process is started:
           machine can keep for more than a second after the first paint.
   and the resident memory of the native process and of each WebKit helper
   process, read from /proc once the page is still.
-Then the medians of the later starts, their ratios (application / bare) and
-the memory differences. Prints figures; asserts nothing.
+Then the medians of the later starts with their spread (lowest-highest, in
+ms), their ratios (application / bare) and the memory differences. Prints
+figures; asserts nothing.
 
   cmake -S . -B build -G Ninja -DQUILLORA_BENCHMARKS=ON && cmake --build build
   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \\
@@ -218,6 +219,12 @@ def median_of(results, key):
     return statistics.median(values) if values else None
 
 
+def spread_of(results, key):
+    """The lowest and the highest figure, as "min-max"."""
+    values = [r[key] for r in results if r[key] is not None]
+    return f"{min(values) * 1000:.0f}-{max(values) * 1000:.0f}" if values else "-"
+
+
 def memory_by_name(results):
     """{process name: median resident KiB} over the given starts."""
     values = {}
@@ -236,7 +243,8 @@ def report(programs, results):
     for key in ("mapped", "paint", "drawn"):
         b, a = median_of(later[bare], key), median_of(later[app], key)
         ratio = f"{a / b:.2f}" if a and b else "-"
-        print(f"  {key:6s} {bare} {ms(b):>8s}   {app} {ms(a):>8s}   ratio {ratio}")
+        print(f"  {key:6s} {bare} {ms(b):>8s} ({spread_of(later[bare], key)})   "
+              f"{app} {ms(a):>8s} ({spread_of(later[app], key)})   ratio {ratio}")
     first = {name: results[name][0] for name in names}
     for key in ("paint", "drawn"):
         b, a = first[bare][key], first[app][key]
