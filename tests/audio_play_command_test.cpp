@@ -147,20 +147,16 @@ TEST_F(PlayCommand, TheListeningSpeedReachesTheAudioThread) {
   const std::size_t clip_frames = testing::read_all(**decoded).size();  // mono
 
   // At the normal speed the samples are the decoded ones, one for one.
-  ASSERT_TRUE(
-      call(app, "play", {{"req", {{"library_path", kClips.string()}, {"sentence_id", "wav"}, {"playbackRate", 1.0}}}}));
+  ASSERT_TRUE(call(app, "play",
+                   {{"req", {{"library_path", kClips.string()}, {"sentence_id", "wav"}, {"playback_rate", 1.0}}}}));
   wait_for_clip(1);
   EXPECT_EQ(render(clip_frames), decoded_start("wav.mp3", clip_frames));
 
-  // Slowed, under either spelling of the field, the clip plays 1/speed times as long.
-  std::size_t played = 1;
-  for (const char* field : {"playbackRate", "playback_rate"}) {
-    SCOPED_TRACE(field);
-    ASSERT_TRUE(
-        call(app, "play", {{"req", {{"library_path", kClips.string()}, {"sentence_id", "wav"}, {field, 0.5}}}}));
-    wait_for_clip(++played);
-    EXPECT_NEAR(static_cast<double>(frames_until_the_end(sink)), 2.0 * clip_frames, 0.02 * 2.0 * clip_frames);
-  }
+  // Slowed, the clip plays 1/speed times as long.
+  ASSERT_TRUE(call(app, "play",
+                   {{"req", {{"library_path", kClips.string()}, {"sentence_id", "wav"}, {"playback_rate", 0.5}}}}));
+  wait_for_clip(2);
+  EXPECT_NEAR(static_cast<double>(frames_until_the_end(sink)), 2.0 * clip_frames, 0.02 * 2.0 * clip_frames);
 }
 
 TEST_F(PlayCommand, AnInvalidSpeedIsRefusedAndNothingIsPlayed) {
@@ -168,15 +164,15 @@ TEST_F(PlayCommand, AnInvalidSpeedIsRefusedAndNothingIsPlayed) {
     Json rate;
     std::string message;
   } cases[] = {
-      {0.4, "invalid `playbackRate`: expected a speed from 0.5 to 1.0, got 0.4"},
-      {1.5, "invalid `playbackRate`: expected a speed from 0.5 to 1.0, got 1.5"},
-      {0, "invalid `playbackRate`: expected a speed from 0.5 to 1.0, got 0.0"},
-      {"slow", "invalid `playbackRate`: invalid type: string \"slow\", expected f64"},
+      {0.4, "invalid `playback_rate`: expected a speed from 0.5 to 1.0, got 0.4"},
+      {1.5, "invalid `playback_rate`: expected a speed from 0.5 to 1.0, got 1.5"},
+      {0, "invalid `playback_rate`: expected a speed from 0.5 to 1.0, got 0.0"},
+      {"slow", "invalid type: string \"slow\", expected f64"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate.dump());
     Outcome outcome = call(
-        app, "play", {{"req", {{"library_path", kClips.string()}, {"sentence_id", "wav"}, {"playbackRate", c.rate}}}});
+        app, "play", {{"req", {{"library_path", kClips.string()}, {"sentence_id", "wav"}, {"playback_rate", c.rate}}}});
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error(), Json("invalid args `req` for command `play`: " + c.message));
   }

@@ -121,40 +121,40 @@ TEST_F(PreferencesCommands, LoadWithoutAFileGivesTheDefaultsAndOneLine) {
 }
 
 TEST_F(PreferencesCommands, SavedPreferencesAreWhatLoadReturns) {
-  // The camelCase names, and the snake_case spelling the interface's client sends.
+  // A second save replaces the first.
   for (const Json& sent :
-       {Json{{"playbackRate", 0.6}, {"dailyGoal", 45}}, Json{{"playback_rate", 0.8}, {"daily_goal", 3}}}) {
+       {Json{{"playback_rate", 0.6}, {"daily_goal", 45}}, Json{{"playback_rate", 0.8}, {"daily_goal", 3}}}) {
     SCOPED_TRACE(sent.dump());
     auto saved = host.post("save_preferences", save_request(sent));
     EXPECT_EQ(saved.status, 200) << saved.body;
     EXPECT_EQ(saved.json(), Json::object());
     auto loaded = host.post("load_preferences", Json::object());
     EXPECT_EQ(loaded.status, 200);
-    EXPECT_EQ(loaded.json()["preferences"]["playbackRate"], sent.begin().value());
-    EXPECT_EQ(loaded.json()["preferences"]["dailyGoal"], std::next(sent.begin()).value());
+    EXPECT_EQ(loaded.json()["preferences"]["playbackRate"], sent["playback_rate"]);
+    EXPECT_EQ(loaded.json()["preferences"]["dailyGoal"], sent["daily_goal"]);
   }
   EXPECT_EQ(*read_whole_file(file), "{\n  \"playback_rate\": 0.8,\n  \"daily_goal\": 3\n}");
 }
 
 TEST_F(PreferencesCommands, AnInvalidSaveIsRefusedAndWritesNothing) {
-  ASSERT_EQ(host.post("save_preferences", save_request({{"playbackRate", 0.7}, {"dailyGoal", 30}})).status, 200);
+  ASSERT_EQ(host.post("save_preferences", save_request({{"playback_rate", 0.7}, {"daily_goal", 30}})).status, 200);
   const std::string kept = *read_whole_file(file);
   const std::string prefix = "invalid args `req` for command `save_preferences`: ";
   struct Case {
     Json preferences;
     std::string message;
   } cases[] = {
-      {{{"playbackRate", 0.4}, {"dailyGoal", 30}},
-       "invalid `playbackRate`: expected one of 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, got 0.4"},
-      {{{"playbackRate", 1.5}, {"dailyGoal", 30}},
-       "invalid `playbackRate`: expected one of 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, got 1.5"},
-      {{{"playbackRate", 0.65}, {"dailyGoal", 30}},
-       "invalid `playbackRate`: expected one of 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, got 0.65"},
-      {{{"playbackRate", 0.7}, {"dailyGoal", 0}}, "invalid `dailyGoal`: expected a daily goal from 1 to 500, got 0"},
+      {{{"playback_rate", 0.4}, {"daily_goal", 30}},
+       "invalid `playback_rate`: expected one of 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, got 0.4"},
+      {{{"playback_rate", 1.5}, {"daily_goal", 30}},
+       "invalid `playback_rate`: expected one of 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, got 1.5"},
+      {{{"playback_rate", 0.65}, {"daily_goal", 30}},
+       "invalid `playback_rate`: expected one of 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, got 0.65"},
+      {{{"playback_rate", 0.7}, {"daily_goal", 0}}, "invalid `daily_goal`: expected a daily goal from 1 to 500, got 0"},
       {{{"playback_rate", 0.7}, {"daily_goal", 501}},
        "invalid `daily_goal`: expected a daily goal from 1 to 500, got 501"},
-      {{{"playbackRate", 0.7}}, "missing field `daily_goal`"},
-      {{{"playbackRate", "fast"}, {"dailyGoal", 30}}, "invalid type: string \"fast\", expected f64"},
+      {{{"playback_rate", 0.7}}, "missing field `daily_goal`"},
+      {{{"playback_rate", "fast"}, {"daily_goal", 30}}, "invalid type: string \"fast\", expected f64"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.preferences.dump());
@@ -167,7 +167,7 @@ TEST_F(PreferencesCommands, AnInvalidSaveIsRefusedAndWritesNothing) {
 
 TEST_F(PreferencesCommands, AFailedWriteIsAnError) {
   std::filesystem::create_directories(file);  // a directory where the file should go
-  auto saved = host.post("save_preferences", save_request({{"playbackRate", 0.7}, {"dailyGoal", 30}}));
+  auto saved = host.post("save_preferences", save_request({{"playback_rate", 0.7}, {"daily_goal", 30}}));
   EXPECT_EQ(saved.status, 400);
   EXPECT_EQ(saved.json()["name"], "Generic");
   EXPECT_TRUE(saved.json()["message"].get<std::string>().starts_with("failed to save preferences into \"" +

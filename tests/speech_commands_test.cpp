@@ -125,17 +125,20 @@ TEST_F(SpeechCommands, SpeakTakesTheListeningSpeed) {
     std::string refusal = "";
   } cases[] = {
       {{{"text", "Hi."}}, "fake speech: voice default: Hi.\n"},
-      {{{"text", "Hi."}, {"playbackRate", 1.0}}, "fake speech: voice default: Hi.\n"},
-      {{{"text", "Hi."}, {"playbackRate", 0.5}}, "fake speech: voice default, speed 0.5: Hi.\n"},
+      {{{"text", "Hi."}, {"playback_rate", 1.0}}, "fake speech: voice default: Hi.\n"},
+      {{{"text", "Hi."}, {"playback_rate", 0.5}}, "fake speech: voice default, speed 0.5: Hi.\n"},
       {{{"text", "Hi."}, {"playback_rate", 0.8}}, "fake speech: voice default, speed 0.8: Hi.\n"},
-      {{{"text", "Hi."}, {"playbackRate", 1}}, "fake speech: voice default: Hi.\n"},
-      {{{"text", "Hi."}, {"playbackRate", 0.49}},
+      {{{"text", "Hi."}, {"playback_rate", 1}}, "fake speech: voice default: Hi.\n"},
+      {{{"text", "Hi."}, {"playback_rate", nullptr}}, "fake speech: voice default: Hi.\n"},
+      {{{"text", "Hi."}, {"playback_rate", 0.49}},
        "",
-       "invalid `playbackRate`: expected a speed from 0.5 to 1.0, got 0.49"},
-      {{{"text", "Hi."}, {"playbackRate", 2}}, "", "invalid `playbackRate`: expected a speed from 0.5 to 1.0, got 2.0"},
-      {{{"text", "Hi."}, {"playbackRate", true}},
+       "invalid `playback_rate`: expected a speed from 0.5 to 1.0, got 0.49"},
+      {{{"text", "Hi."}, {"playback_rate", 2}},
        "",
-       "invalid `playbackRate`: invalid type: boolean `true`, expected f64"},
+       "invalid `playback_rate`: expected a speed from 0.5 to 1.0, got 2.0"},
+      {{{"text", "Hi."}, {"playback_rate", true}}, "", "invalid type: boolean `true`, expected f64"},
+      // The rate is read after the text, so a missing text is named first.
+      {{{"playback_rate", 0.2}}, "", "missing field `text`"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.req.dump());

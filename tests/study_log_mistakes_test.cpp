@@ -100,6 +100,8 @@ TEST(InsertStudyLogRequest, ReadsTheOptionalFieldsAndRefusesABadEntryByItsIndex)
        "invalid `mistakes` entry 0: `position` is below 0"},
       {R"({"mistakes":[{"position":0,"expected":"H","typed":""}]})", "invalid `mistakes` entry 0: `typed` is empty"},
       {R"({"mistakes":[{"position":"0","expected":"H","typed":"x"}]})", "invalid `mistakes` entry 0: invalid type"},
+      {R"({"playback_rate":1})", ""},
+      {R"({"playback_rate":0.49})", "invalid `playback_rate`: expected a speed from 0.5 to 1.0, got 0.49"},
       {R"({"playback_rate":0})", "invalid `playback_rate`"},
       {R"({"playback_rate":1.5})", "invalid `playback_rate`"},
   };

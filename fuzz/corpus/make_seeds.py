@@ -38,7 +38,7 @@ CALLS = [
     ("fetch_rows_by_query", {"req": {"sql": "select count(*) as n, max(created_at) from study_logs"}}),
     ("fetch_study_logs", {"req": {"days": 7}}),
     ("fetch_recent_study_log_summaries", {"req": {"days": -1}}),
-    ("play", {"req": {"library_path": "a.quillora.zip", "sentence_id": "s1", "playbackRate": 0.5}}),
+    ("play", {"req": {"library_path": "a.quillora.zip", "sentence_id": "s1", "playback_rate": 0.5}}),
     ("greet", {"name": "x\u0000y"}),
     ("speak", {"req": {"text": "hello", "rate": 1.5, "pitch": -1e300, "volume": 18446744073709551615}}),
     ("toggle_devtools", {}),
@@ -50,7 +50,7 @@ CALLS = [
     ("search_in_dictionary", {"req": {"text": "two words"}}),
     ("reveal_library_directory", {"req": {"nested": [[[[[[[[{}]]]]]]]]}}),
     ("load_preferences", {"req": {}}),
-    ("save_preferences", {"req": {"preferences": {"playback_rate": 0.7, "dailyGoal": 500}}}),
+    ("save_preferences", {"req": {"preferences": {"playback_rate": 0.7, "daily_goal": 500}}}),
 ]
 
 # The order of kMethods in zip_reader_fuzz.cpp.

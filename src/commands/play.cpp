@@ -9,8 +9,7 @@ std::expected<PlayRequest, std::string> PlayRequest::from_json(const Json& value
   RecordReader reader(value, "struct PlayRequest");
   auto library_path = reader.required<std::string>("library_path");
   auto sentence_id = reader.required<std::string>("sentence_id");
-  if (reader.error()) return std::unexpected(*reader.error());
-  auto rate = optional_playback_rate(value);
+  auto rate = optional_playback_rate(reader);
   if (!rate) return std::unexpected(rate.error());
   return PlayRequest{std::move(library_path), std::move(sentence_id), *rate};
 }

@@ -7,8 +7,7 @@ namespace quillora {
 std::expected<SpeakRequest, std::string> SpeakRequest::from_json(const Json& value) {
   RecordReader reader(value, "struct SpeakRequest");
   auto text = reader.required<std::string>("text");
-  if (reader.error()) return std::unexpected(*reader.error());
-  auto rate = optional_playback_rate(value);
+  auto rate = optional_playback_rate(reader);
   if (!rate) return std::unexpected(rate.error());
   return SpeakRequest{std::move(text), *rate};
 }

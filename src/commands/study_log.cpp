@@ -4,6 +4,7 @@
 #include "db/fetch_rows_by_query.hpp"
 #include "db/fetch_study_log.hpp"
 #include "db/insert_study_log.hpp"
+#include "model/playback_rate.hpp"
 
 namespace quillora {
 
@@ -58,12 +59,9 @@ std::expected<InsertStudyLogRequest, std::string> InsertStudyLogRequest::from_js
   req.audio_count = reader.required<std::int64_t>("audio_count");
   req.duration_ms = reader.required<std::int64_t>("duration_ms");
   req.created_at = reader.required<std::int64_t>("created_at");
-  auto rate = reader.optional<double>("playback_rate");
-  if (reader.error()) return std::unexpected(*reader.error());
-  if (rate) {
-    if (!(*rate > 0.0 && *rate <= 1.0)) return std::unexpected("invalid `playback_rate`: expected above 0, at most 1");
-    req.playback_rate = *rate;
-  }
+  auto rate = optional_playback_rate(reader);
+  if (!rate) return std::unexpected(rate.error());
+  req.playback_rate = *rate;
   auto mistakes = mistakes_field(value);
   if (!mistakes) return std::unexpected(mistakes.error());
   req.mistakes = std::move(*mistakes);

@@ -7,7 +7,6 @@
 #include "model/playback_rate.hpp"
 #include "platform/files.hpp"
 #include "standard_error.hpp"
-#include "wire_keys.hpp"
 
 namespace quillora {
 
@@ -19,43 +18,44 @@ constexpr int kMostDailyGoal = 500;
 // one is that step.
 constexpr double kStepTolerance = 0.001;
 
-std::expected<double, std::string> playback_rate_step(double rate, std::string_view key) {
-  auto in_range = playback_rate_in_range(rate, key);
+constexpr std::string_view kDailyGoalKey = "daily_goal";
+
+std::expected<double, std::string> playback_rate_step(double rate) {
+  auto in_range = playback_rate_in_range(rate);
   double tenths = std::round(rate * 10.0);
   if (in_range && std::fabs(rate - tenths / 10.0) <= kStepTolerance) return tenths / 10.0;
-  return std::unexpected("invalid `" + std::string(key) + "`: expected one of 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, got " +
-                         Json(rate).dump());
+  return std::unexpected("invalid `" + std::string(kPlaybackRateKey) +
+                         "`: expected one of 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, got " + Json(rate).dump());
 }
 
-std::expected<int, std::string> daily_goal_in_range(int goal, std::string_view key) {
+std::expected<int, std::string> daily_goal_in_range(int goal) {
   if (goal >= kFewestDailyGoal && goal <= kMostDailyGoal) return goal;
-  return std::unexpected("invalid `" + std::string(key) + "`: expected a daily goal from 1 to 500, got " +
+  return std::unexpected("invalid `" + std::string(kDailyGoalKey) + "`: expected a daily goal from 1 to 500, got " +
                          std::to_string(goal));
 }
 
-// Reads the two fields under the given keys; a missing key keeps its default
-// unless the keys are required.
-std::expected<Preferences, std::string> decode(const Json& value, const std::string& rate_key,
-                                               const std::string& goal_key, bool keys_required) {
+// Reads the two fields; a missing key keeps its default unless the keys are
+// required.
+std::expected<Preferences, std::string> decode(const Json& value, bool keys_required) {
   RecordReader reader(value, "struct Preferences");
   Preferences preferences;
   std::optional<double> rate;
   std::optional<int> goal;
   if (keys_required) {
-    rate = reader.required<double>(rate_key);
-    goal = reader.required<int>(goal_key);
+    rate = reader.required<double>(kPlaybackRateKey);
+    goal = reader.required<int>(kDailyGoalKey);
   } else {
-    rate = reader.optional<double>(rate_key);
-    goal = reader.optional<int>(goal_key);
+    rate = reader.optional<double>(kPlaybackRateKey);
+    goal = reader.optional<int>(kDailyGoalKey);
   }
   if (reader.error()) return std::unexpected(*reader.error());
   if (rate) {
-    auto step = playback_rate_step(*rate, rate_key);
+    auto step = playback_rate_step(*rate);
     if (!step) return std::unexpected(step.error());
     preferences.playback_rate = *step;
   }
   if (goal) {
-    auto checked = daily_goal_in_range(*goal, goal_key);
+    auto checked = daily_goal_in_range(*goal);
     if (!checked) return std::unexpected(checked.error());
     preferences.daily_goal = *checked;
   }
@@ -64,20 +64,16 @@ std::expected<Preferences, std::string> decode(const Json& value, const std::str
 
 }  // namespace
 
-std::expected<Preferences, std::string> Preferences::from_file_json(const Json& value) {
-  return decode(value, "playback_rate", "daily_goal", false);
-}
+std::expected<Preferences, std::string> Preferences::from_file_json(const Json& value) { return decode(value, false); }
 
 std::string Preferences::to_file_text() const {
   Json out = Json::object();
-  out["playback_rate"] = playback_rate;
-  out["daily_goal"] = daily_goal;
+  out[kPlaybackRateKey] = playback_rate;
+  out[kDailyGoalKey] = daily_goal;
   return out.dump(2);
 }
 
-std::expected<Preferences, std::string> Preferences::from_json(const Json& value) {
-  return decode(value, key_as_sent(value, "playbackRate"), key_as_sent(value, "dailyGoal"), true);
-}
+std::expected<Preferences, std::string> Preferences::from_json(const Json& value) { return decode(value, true); }
 
 Json Preferences::to_json() const {
   Json out = Json::object();

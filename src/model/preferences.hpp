@@ -30,9 +30,9 @@ struct Preferences {
   static std::expected<Preferences, std::string> from_file_json(const Json& value);
   std::string to_file_text() const;
 
-  // The bridge's shape: {"playbackRate": 1.0, "dailyGoal": 20}, both keys
-  // required (snake_case spellings are read too).
+  // A request's shape: the file's keys, both required.
   static std::expected<Preferences, std::string> from_json(const Json& value);
+  // The answer's shape: {"playbackRate": 1.0, "dailyGoal": 20}.
   Json to_json() const;
 
   static Result<Preferences> read_from_file(const std::filesystem::path& path);
