@@ -23,6 +23,7 @@
 #include "platform/fake_synthesiser.hpp"
 #include "platform/null_output.hpp"
 #include "support/fake_app_handle.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -34,21 +35,22 @@ class SilentOpener final : public Opener {
   Result<> reveal(const std::filesystem::path&) override { return {}; }
 };
 
-// The process's working directory becomes a new temporary folder: settings
-// may name a relative library folder, which then lies inside it.
-std::filesystem::path make_workspace() {
-  char pattern[] = "/tmp/quillora-dispatcher-fuzz-XXXXXX";
-  if (!::mkdtemp(pattern)) std::abort();
-  std::filesystem::path workspace(pattern);
-  if (::chdir(workspace.c_str()) != 0) std::abort();
+// The process's working directory becomes the workspace: settings may name a
+// relative library folder, which then lies inside it. Gives the configuration
+// folder.
+std::filesystem::path enter(const testing::TempDir& workspace) {
+  if (::chdir(workspace.path().c_str()) != 0) std::abort();
   std::filesystem::create_directories(workspace / "config");
   std::filesystem::create_directories(workspace / "library");
-  return workspace;
+  return workspace / "config";
 }
 
+// Built on the first call and destroyed when the process exits; the workspace
+// is the first member, so it is removed last, after the database is closed.
 struct Environment {
-  std::filesystem::path workspace = make_workspace();
-  testing::FakeAppHandle app{workspace / "config"};
+  testing::TempDir workspace;
+  std::filesystem::path config_dir = enter(workspace);
+  testing::FakeAppHandle app{config_dir};
   Dispatcher dispatcher = make_application_dispatcher();
   std::vector<std::string> names = dispatcher.names();
 
@@ -57,7 +59,7 @@ struct Environment {
     registry.manage(std::make_shared<AudioPlayer>(create_audio_player(open_null_output)));
     registry.manage(std::make_shared<CommandEnvTts>(make_fake_synthesiser()));
     registry.manage<Opener>(std::make_shared<SilentOpener>());
-    auto pool = start_database(app.runtime(), "sqlite://" + (workspace / "config" / "database.db").string());
+    auto pool = start_database(app.runtime(), "sqlite://" + (config_dir / "database.db").string());
     if (!pool) std::abort();
     registry.manage(std::make_shared<CommandEnvPool>(*pool));
     registry.manage(std::make_shared<CommandEnvConfig>(
