@@ -40,7 +40,7 @@ for target in "${TARGETS[@]}"; do
   if timeout $((SECONDS_PER_TARGET + 120)) "$FUZZ_BUILD/$target" -max_total_time="$SECONDS_PER_TARGET" \
       -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
       -artifact_prefix="$LOGS/$target-artifacts/" "$corpus" "${seeds[@]}" >"$LOGS/$target.log" 2>&1; then
-    runs=$(grep -Eo "stat::number_of_executed_units: *[0-9]+" "$LOGS/$target.log" | grep -Eo "[0-9]+$")
+    runs=$(grep -aEo "stat::number_of_executed_units: *[0-9]+" "$LOGS/$target.log" | grep -Eo "[0-9]+$")
     echo "fuzz: $target passed (${runs:-?} runs in ${SECONDS_PER_TARGET}s)"
     passed=$((passed + 1))
   else
