@@ -36,6 +36,29 @@ Json Voice::to_json() const {
   return out;
 }
 
+std::optional<Voice> Voice::from_json(const Json& value) {
+  if (!value.is_object()) return std::nullopt;
+  auto text = [&](const char* key) -> const std::string* {
+    auto it = value.find(key);
+    return it != value.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+  };
+  const std::string* id = text("id");
+  const std::string* name = text("name");
+  const std::string* language = text("language");
+  if (!id || !name || !language) return std::nullopt;
+  Voice voice{*id, *name, std::nullopt, *language};
+  auto gender = value.find("gender");
+  if (gender == value.end() || gender->is_null()) return voice;
+  if (*gender == "Female") {
+    voice.gender = Gender::Female;
+  } else if (*gender == "Male") {
+    voice.gender = Gender::Male;
+  } else {
+    return std::nullopt;
+  }
+  return voice;
+}
+
 Json SpeechFeatures::to_json() const {
   Json out = Json::object();
   out["is_speaking"] = is_speaking;

@@ -33,6 +33,8 @@ struct Voice {
 
   // {"id", "name", "gender" (null when unknown), "language"}, in that order.
   Json to_json() const;
+  // The voice `to_json` wrote; nothing when a key is missing or of another kind.
+  static std::optional<Voice> from_json(const Json& value);
   bool operator==(const Voice&) const = default;
 };
 

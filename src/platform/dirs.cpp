@@ -26,14 +26,19 @@ std::optional<std::filesystem::path> home_dir() {
 
 ShellError unknown_config_dir_error() { return {"unknown path", "UnknownPath"}; }
 
-std::expected<std::filesystem::path, ShellError> resolve_app_config_dir() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-    std::filesystem::path p(xdg);
-    if (p.is_absolute()) return p / kAppIdentifier;
+std::optional<std::filesystem::path> app_dir_under(const char* variable, const char* fallback) {
+  if (const char* base = std::getenv(variable); base && std::filesystem::path(base).is_absolute()) {
+    return std::filesystem::path(base) / kAppIdentifier;
   }
   auto home = home_dir();
-  if (!home) return std::unexpected(unknown_config_dir_error());
-  return *home / ".config" / kAppIdentifier;
+  if (!home) return std::nullopt;
+  return *home / fallback / kAppIdentifier;
+}
+
+std::expected<std::filesystem::path, ShellError> resolve_app_config_dir() {
+  auto dir = app_dir_under("XDG_CONFIG_HOME", ".config");
+  if (!dir) return std::unexpected(unknown_config_dir_error());
+  return *dir;
 }
 
 }  // namespace quillora

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -147,10 +148,12 @@ std::optional<std::pair<std::string, std::string>> split_voice_id(const std::str
 
 using VoiceListing = std::future<SpeechResult<std::vector<Voice>>>;
 
-// Where a listing keeps what it found, and what is kept there already.
+// Where a listing keeps what it found, and what is kept there already. The
+// list is shared, not copied, with the listing's thread, which only compares
+// it with what it finds.
 struct KeptVoices {
   std::optional<std::filesystem::path> file;
-  std::optional<std::vector<Voice>> voices;
+  std::shared_ptr<const std::vector<Voice>> voices;
 };
 
 // Lists the voices on a thread of its own, and keeps a list that differs from
@@ -159,7 +162,7 @@ VoiceListing start_voice_listing(std::chrono::seconds connect_limit, const KeptV
   std::packaged_task<SpeechResult<std::vector<Voice>>()> task([connect_limit, kept] {
     auto listed = list_speech_dispatcher_voices(connect_limit);
     // Keeping is a saving for the next start; a failure to write costs nothing now.
-    if (listed && kept.file && kept.voices != *listed) (void)keep_voices(*kept.file, *listed);
+    if (listed && kept.file && (!kept.voices || *kept.voices != *listed)) (void)keep_voices(*kept.file, *listed);
     return listed;
   });
   auto listing = task.get_future();
@@ -371,7 +374,12 @@ SpeechResult<std::unique_ptr<Synthesiser>> connect_speech_dispatcher(
     std::optional<std::filesystem::path> kept_voices_file) {
   auto connection = open_connection("main", kConnectTimeout);
   if (!connection) return std::unexpected(connection.error());
-  KeptVoices kept{kept_voices_file, kept_voices_file ? read_kept_voices(*kept_voices_file) : std::nullopt};
+  KeptVoices kept{kept_voices_file, nullptr};
+  if (kept_voices_file) {
+    if (auto voices = read_kept_voices(*kept_voices_file)) {
+      kept.voices = std::make_shared<const std::vector<Voice>>(std::move(*voices));
+    }
+  }
   // Listing takes a while (espeak-ng alone reports over 13,000 entries, and
   // the service spends about a second of work on them), so without a kept
   // list it starts now on a connection of its own, while the window comes up.
