@@ -15,18 +15,25 @@ For every start it prints, measured from the moment the process is started:
   drawn   the page as it stays: the page area becomes, and from then on
           remains, pixel for pixel what it shows once it has been still for
           three seconds (the frames are read with XGetImage every few ms).
-          The wait is that long because the last piece of the first screen,
-          the version badge, waits for the speech service, which a loaded
-          machine can keep for more than a second after the first paint.
+          The wait is that long because on a first start the last piece of
+          the first screen, the version badge, waits for the speech
+          service's voice listing, which a loaded machine can keep for more
+          than a second after the first paint.
   and the resident memory of the native process and of each WebKit helper
   process, read from /proc once the page is still.
 Then the medians of the later starts with their spread (lowest-highest, in
 ms), their ratios (application / bare) and the memory differences. Prints
 figures; asserts nothing.
 
+Further app-quillora executables given after the number of starts (another
+build of the application, say one made from an earlier commit) take their
+turn in every round after the first two, each with a HOME of its own, and
+are reported beside it, named by their build folder.
+
   cmake -S . -B build -G Ninja -DQUILLORA_BENCHMARKS=ON && cmake --build build
   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \\
-      /usr/bin/python3 benchmarks/startup_bench.py build [starts of each, default 5]
+      /usr/bin/python3 benchmarks/startup_bench.py build [starts of each, default 5] \\
+      [other-build/app-quillora ...]
 """
 import hashlib
 import os
@@ -161,7 +168,7 @@ def wait_for_map(d, deadline, process):
     return None, None
 
 
-def one_start(program, home, d):
+def one_start(program, name, home, d):
     env = dict(os.environ, HOME=home, WEBKIT_DISABLE_COMPOSITING_MODE="1")
     for kept_elsewhere in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
         env.pop(kept_elsewhere, None)
@@ -192,8 +199,8 @@ def one_start(program, home, d):
             result["paint"] = frames.first_paint - start
         if drawn is not None:
             result["drawn"] = drawn - start
-        result["memory"] = [(Path(program).name, resident_kib(process.pid))]
-        result["memory"] += [(name, resident_kib(pid)) for pid, name in descendants(process.pid)]
+        result["memory"] = [(name, resident_kib(process.pid))]
+        result["memory"] += [(child, resident_kib(pid)) for pid, child in descendants(process.pid)]
         close(d, window)
         process.wait(timeout=30)
     except subprocess.TimeoutExpired:
@@ -235,31 +242,37 @@ def memory_by_name(results):
     return {name: statistics.median(v) for name, v in values.items()}
 
 
-def report(programs, results):
-    names = [Path(p).name for p in programs]
+def report(names, results):
+    bare, apps = names[0], names[1:]
     later = {name: results[name][1:] for name in names}
-    bare, app = names
-    print(f"\nlater starts (medians of {len(later[app])}):")
+    print(f"\nlater starts (medians of {len(later[bare])}, lowest-highest in brackets):")
     for key in ("mapped", "paint", "drawn"):
-        b, a = median_of(later[bare], key), median_of(later[app], key)
-        ratio = f"{a / b:.2f}" if a and b else "-"
-        print(f"  {key:6s} {bare} {ms(b):>8s} ({spread_of(later[bare], key)})   "
-              f"{app} {ms(a):>8s} ({spread_of(later[app], key)})   ratio {ratio}")
+        b = median_of(later[bare], key)
+        print(f"  {key:6s} {bare} {ms(b):>8s} ({spread_of(later[bare], key)})")
+        for app in apps:
+            a = median_of(later[app], key)
+            ratio = f"{a / b:.2f}" if a and b else "-"
+            print(f"         {app} {ms(a):>8s} ({spread_of(later[app], key)})   ratio {ratio}")
     first = {name: results[name][0] for name in names}
     for key in ("paint", "drawn"):
-        b, a = first[bare][key], first[app][key]
-        ratio = f"{a / b:.2f}" if a and b else "-"
-        print(f"  first start {key}: {bare} {ms(b)}, {app} {ms(a)}, ratio {ratio}")
+        b = first[bare][key]
+        for app in apps:
+            a = first[app][key]
+            ratio = f"{a / b:.2f}" if a and b else "-"
+            print(f"  first start {key}: {bare} {ms(b)}, {app} {ms(a)}, ratio {ratio}")
     memory = {name: memory_by_name(later[name]) for name in names}
     print("resident memory, later starts (median):")
-    for role, (bare_process, app_process) in {
-        "native": (bare, app),
-        "web process": ("WebKitWebProces", "WebKitWebProces"),
-        "network process": ("WebKitNetworkPr", "WebKitNetworkPr"),
-    }.items():
-        b, a = memory[bare].get(bare_process), memory[app].get(app_process)
-        if b and a:
-            print(f"  {role:15s} {bare} {mib(b)}, {app} {mib(a)}, difference {mib(a - b)}")
+    for role, process in {"native": None, "web process": "WebKitWebProces",
+                          "network process": "WebKitNetworkPr"}.items():
+        for app in apps:
+            b, a = memory[bare].get(process or bare), memory[app].get(process or app)
+            if b and a:
+                print(f"  {role:15s} {bare} {mib(b)}, {app} {mib(a)}, difference {mib(a - b)}")
+
+
+def labels(programs):
+    """Each program's name, with its build folder for the further apps."""
+    return [Path(p).name if i < 2 else f"{Path(p).parent.name}/{Path(p).name}" for i, p in enumerate(programs)]
 
 
 def main(argv):
@@ -268,6 +281,7 @@ def main(argv):
         return 2
     build = Path(argv[1]).resolve()
     programs = [str(build / "bare_webview"), str(build / "app-quillora")]
+    programs += [str(Path(p).resolve()) for p in argv[3:]]
     for program in programs:
         if not os.access(program, os.X_OK):
             print(f"{program} is not built (configure with -DQUILLORA_BENCHMARKS=ON)", file=sys.stderr)
@@ -276,23 +290,23 @@ def main(argv):
     d = display.Display()
     root = d.screen().root
     root.change_attributes(event_mask=X.SubstructureNotifyMask)
-    results = {Path(p).name: [] for p in programs}
+    names = labels(programs)
+    results = {name: [] for name in names}
     with tempfile.TemporaryDirectory() as work:
         homes = {}
-        for program in programs:
-            homes[program] = os.path.join(work, Path(program).name)
+        for index, program in enumerate(programs):
+            homes[program] = os.path.join(work, str(index))
             os.mkdir(homes[program])
         for run in range(starts):
-            for program in programs:
-                name = Path(program).name
-                r = one_start(program, homes[program], d)
+            for program, name in zip(programs, names):
+                r = one_start(program, name, homes[program], d)
                 results[name].append(r)
                 label = "first start" if run == 0 else "later start"
                 rss = ", ".join(f"{n} {mib(total)} ({mib(anon)} anonymous)" for n, (total, anon) in r["memory"] if total)
                 print(f"{name:13s} {run + 1} ({label}): mapped {ms(r['mapped'])}, paint {ms(r['paint'])}, "
                       f"drawn {ms(r['drawn'])}; resident: {rss}", flush=True)
     if starts > 1:
-        report(programs, results)
+        report(names, results)
     return 0
 
 

@@ -1,5 +1,7 @@
 #include "lib.hpp"
 
+#include <chrono>
+
 #include "audio.hpp"
 #include "commands/state.hpp"
 #include "platform/backends.hpp"
@@ -8,19 +10,25 @@
 
 namespace quillora {
 
+namespace {
+
+// Long enough for the page's first screen on a quiet machine (about a second
+// after start), short enough that speech is ready soon after.
+constexpr std::chrono::milliseconds kSpeechConnectAfter(2000);
+
+}  // namespace
+
 void run() {
-  Backends backends = system_backends();
+  // The speech service's start (a second or more of work when it is not
+  // running yet) waits until the page has drawn its first screen, unless a
+  // call needs speech before.
+  Backends backends = system_backends(kSpeechConnectAfter);
   // The audio thread starts before anything else exists.
   AudioPlayer player = create_audio_player(backends.open_audio_output);
-  // Connecting to the speech service (which may have to start first) runs
-  // beside the window's start; the hook runs once the synthesiser is in.
-  PendingSynthesiser synthesiser(backends.create_synthesiser);
   Dispatcher dispatcher = make_application_dispatcher();
   AppDescription description = build_description();
-  run_gtk_application(
-      description, dispatcher,
-      SetupHook{[&](std::function<void()> ready) { synthesiser.when_ready(std::move(ready)); },
-                [&](AppHandle& app) { run_setup_hook(app, std::move(player), synthesiser, backends); }});
+  run_gtk_application(description, dispatcher,
+                      [&](AppHandle& app) { run_setup_hook(app, std::move(player), backends); });
 }
 
 }  // namespace quillora

@@ -53,12 +53,11 @@ AppDescription build_description() {
   return *job.result;
 }
 
-void run_setup_hook(AppHandle& app, AudioPlayer player, PendingSynthesiser& pending_synthesiser,
-                    const Backends& backends) {
+void run_setup_hook(AppHandle& app, AudioPlayer player, const Backends& backends) {
   Registry& registry = app.registry();
   registry.manage(std::make_shared<AudioPlayer>(std::move(player)));
 
-  auto synthesiser = pending_synthesiser.take();
+  auto synthesiser = backends.create_synthesiser();
   if (!synthesiser) fatal("failed to initialize tts: " + synthesiser.error().debug);
   registry.manage(std::make_shared<CommandEnvTts>(std::move(*synthesiser)));
   registry.manage<Opener>(backends.create_opener());

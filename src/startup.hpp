@@ -7,7 +7,6 @@
 #include "app_handle.hpp"
 #include "audio.hpp"
 #include "host_backends.hpp"
-#include "pending_synthesiser.hpp"
 
 namespace quillora {
 
@@ -15,10 +14,10 @@ namespace quillora {
 // process when the thread cannot be created or the description cannot be built.
 AppDescription build_description();
 
-// The start-up hook: registers the shared values, the synthesiser among them
-// once `synthesiser` has it (waiting for it when it has not). Runs on the
-// event-loop thread before any command is delivered; stops the process on
-// fatal failures.
-void run_setup_hook(AppHandle& app, AudioPlayer player, PendingSynthesiser& synthesiser, const Backends& backends);
+// The start-up hook: registers the shared values. Runs on the event-loop
+// thread before any command is delivered; stops the process on fatal
+// failures. Creating the synthesiser does not wait for the speech service:
+// the calls that need it do.
+void run_setup_hook(AppHandle& app, AudioPlayer player, const Backends& backends);
 
 }  // namespace quillora

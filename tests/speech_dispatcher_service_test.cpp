@@ -1,6 +1,7 @@
 // The speech-dispatcher binding against a small stand-in service on a local
-// socket: the voice listing read from the raw reply, and a connection the
-// service dropped replaced without the learner noticing.
+// socket: the voice listing read from the raw reply, a connection the service
+// dropped replaced without the learner noticing, and a synthesiser that is
+// there at once while its connection is still being made.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,9 +20,16 @@
 #include <thread>
 #include <vector>
 
+#include "commands/doctor.hpp"
+#include "db/pool.hpp"
+#include "platform/backends.hpp"
 #include "platform/kept_voices.hpp"
 #include "platform/speech_dispatcher.hpp"
 #include "platform/speech_rate.hpp"
+#include "registry.hpp"
+#include "startup.hpp"
+#include "support/devhost_process.hpp"
+#include "support/fake_app_handle.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillora {
@@ -172,37 +180,55 @@ class FakeSpeechService {
   std::vector<std::string> spoken_;
 };
 
-// A synthesiser connected to a fresh stand-in service, through the address
-// libspeechd reads from the environment; the variable is put back afterwards,
-// so that later tests in the same process reach the real service.
+// Sets an environment variable (libspeechd reads the service's address and
+// program from it) and puts the old value back, so that later tests in the
+// same process reach the real service.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* previous = std::getenv(name)) previous_ = previous;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (previous_) {
+      ::setenv(name_, previous_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+// A synthesiser of a fresh stand-in service, reached through the address
+// libspeechd reads from the environment.
 class SpeechDispatcherService : public ::testing::Test {
  protected:
   void SetUp() override {
     prepare_service();
-    if (const char* previous = std::getenv("SPEECHD_ADDRESS")) previous_address_ = previous;
-    ::setenv("SPEECHD_ADDRESS", service.address().c_str(), 1);
-    auto connected = connect_speech_dispatcher(kept_file);
+    address_.emplace("SPEECHD_ADDRESS", service.address());
+    auto connected = connect_speech_dispatcher(kept_file, connect_after);
     ASSERT_TRUE(connected) << connected.error().debug;
     synthesiser = std::move(*connected);
   }
-  void TearDown() override {
-    if (previous_address_) {
-      ::setenv("SPEECHD_ADDRESS", previous_address_->c_str(), 1);
-    } else {
-      ::unsetenv("SPEECHD_ADDRESS");
-    }
-  }
+  void TearDown() override { address_.reset(); }
 
-  // What the service is told (and what is kept) before the synthesiser connects.
+  // What the service is told (and what is kept) before the synthesiser is made.
   virtual void prepare_service() {}
 
   testing::TempDir dir;
   FakeSpeechService service{dir / "speechd.sock"};
   std::filesystem::path kept_file = dir / "cache" / "speech-voices.json";
+  // Connect at once unless a fixture waits longer for a call to need it.
+  std::chrono::milliseconds connect_after{0};
   std::unique_ptr<Synthesiser> synthesiser;
 
  private:
-  std::optional<std::string> previous_address_;
+  std::optional<ScopedEnvironment> address_;
 };
 
 const std::vector<Voice> kListedVoices = {{"fake/Alpha", "Alpha", std::nullopt, "en"},
@@ -355,6 +381,115 @@ TEST_F(NeverEndingVoiceListing, AnswersWithinTheWaitAndThenFailsAtOnceForAWhile)
   EXPECT_FALSE(again.get());
   EXPECT_EQ(service.connections(), connections) << "no new listing during the pause";
   EXPECT_TRUE(synthesiser->speak("still speaks", true)) << "the listing holds no lock that speaking needs";
+}
+
+// The service has not answered yet (it is starting, or stuck): the
+// synthesiser is there all the same, and what needs the service waits.
+class ServiceNotAnsweringYet : public SpeechDispatcherService {
+ protected:
+  void prepare_service() override { service.go_silent(); }
+
+  // Waits until the service has had a request; false when none came.
+  bool service_was_reached() const {
+    for (int attempt = 0; attempt < 500 && service.requests().empty(); ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return !service.requests().empty();
+  }
+};
+
+TEST_F(ServiceNotAnsweringYet, TheStartUpHookRegistersTheSynthesiserWithoutWaitingForIt) {
+  testing::FakeAppHandle app(dir / "config");
+  Backends backends = system_backends();
+  backends.open_audio_output = null_audio_output();
+  backends.create_synthesiser = [this] { return connect_speech_dispatcher(kept_file); };
+  run_setup_hook(app, create_audio_player(backends.open_audio_output), backends);
+  EXPECT_NE(app.registry().try_get<CommandEnvTts>(), nullptr);
+  EXPECT_NE(app.registry().try_get<CommandEnvPool>(), nullptr) << "the hook went on to the database";
+  EXPECT_TRUE(service_was_reached()) << "the connection is being made meanwhile";
+}
+
+TEST_F(ServiceNotAnsweringYet, ASpeechCallWaitsForTheConnectionAndGetsItsError) {
+  auto spoken = std::async(std::launch::async, [this] { return synthesiser->speak("hello", true); });
+  ASSERT_TRUE(service_was_reached());
+  EXPECT_EQ(spoken.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+      << "the call did not wait for the connection";
+  service.drop_connections();
+  auto result = spoken.get();
+  ASSERT_FALSE(result) << "spoken without a connection";
+  EXPECT_TRUE(result.error().debug.starts_with("SpeechDispatcher(")) << result.error().debug;
+  EXPECT_EQ(service.spoken(), std::vector<std::string>{});
+  auto again = synthesiser->speak("hello", true);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().debug, result.error().debug) << "the next call fails at once with the same error";
+}
+
+// A later start: the voices an earlier one kept, and a connection left for
+// the first call that needs the service.
+class KeptVoicesAndALateConnection : public SpeechDispatcherService {
+ protected:
+  KeptVoicesAndALateConnection() { connect_after = std::chrono::hours(1); }
+  void prepare_service() override { ASSERT_TRUE(keep_voices(kept_file, kVoicesKeptEarlier)); }
+};
+
+TEST_F(KeptVoicesAndALateConnection, DiagnoseAnswersFromTheKeptVoicesWithoutAConnection) {
+  testing::FakeAppHandle app(dir / "config");
+  CommandEnvTts tts(std::move(synthesiser));
+  auto report = diagnose(app, tts, DiagnoseRequest{});
+  ASSERT_TRUE(report);
+  Json kept = Json::array();
+  for (const Voice& voice : kVoicesKeptEarlier) kept.push_back(voice.to_json());
+  EXPECT_EQ((*report)["tts_voices"], kept);
+  EXPECT_EQ((*report)["error_messages"], Json::array());
+  EXPECT_TRUE((*report)["tts_feature"]["stop"]);
+  EXPECT_EQ(service.connections(), 0) << "diagnose connected to the service";
+}
+
+TEST_F(KeptVoicesAndALateConnection, TheFirstCallThatNeedsTheServiceConnectsAtOnce) {
+  EXPECT_EQ(service.connections(), 0);
+  auto spoken = synthesiser->speak("hello", true);
+  ASSERT_TRUE(spoken) << spoken.error().debug;
+  EXPECT_EQ(service.spoken(), std::vector<std::string>{"hello"});
+}
+
+TEST(SpeechDispatcherReachability, CreatingFailsOnlyWhenNoServiceListensAndNoneCanBeStarted) {
+  testing::TempDir dir;
+  FakeSpeechService service{dir / "speechd.sock"};
+  const std::string absent_socket = "unix_socket:" + (dir / "absent.sock").string();
+  const std::string missing_program = (dir / "missing-program").string();
+  struct Case {
+    const char* what;
+    std::string address;
+    std::string program;
+    bool created;
+  };
+  const std::vector<Case> cases = {
+      {"a service listens", service.address(), missing_program, true},
+      {"the program can start one", absent_socket, "/bin/true", true},
+      {"neither", absent_socket, missing_program, false},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment address("SPEECHD_ADDRESS", c.address);
+    ScopedEnvironment program("SPEECHD_CMD", c.program);
+    auto created = connect_speech_dispatcher(std::nullopt, std::chrono::hours(1));
+    EXPECT_EQ(created.has_value(), c.created) << c.what;
+    if (!created) {
+      EXPECT_NE(created.error().debug.find("is not installed"), std::string::npos) << created.error().debug;
+    }
+  }
+  EXPECT_EQ(service.connections(), 0) << "checking connected to the service";
+}
+
+TEST(SpeechDispatcherReachability, StartUpStopsWhenNoServiceCanBeReached) {
+  testing::TempDir home;
+  auto host = testing::DevhostProcess::launch({"--speech", "system", "--audio", "null"}, home.path(),
+                                              {{"SPEECHD_ADDRESS", "unix_socket:" + (home / "absent.sock").string()},
+                                               {"SPEECHD_CMD", (home / "missing-program").string()}});
+  EXPECT_EQ(host.wait_for_exit(), 101);
+  std::string error = host.stderr_text();
+  EXPECT_NE(error.find("failed to initialize tts: SpeechDispatcher(\"no service listens on"), std::string::npos)
+      << error;
+  EXPECT_EQ(error.find("database_url: "), std::string::npos) << "the hook went on past the synthesiser";
 }
 
 }  // namespace

@@ -38,6 +38,13 @@ TEST(SpeechDispatcher, ListsBaseVoicesPerOutputModule) {
   if (listing.connect_error) {
     GTEST_SKIP() << "speech-dispatcher is not available here: " << listing.connect_error->debug;
   }
+  // The synthesiser is made without a connection; one that cannot be made
+  // shows in the first call that needs it.
+  if (!listing.voices &&
+      (listing.voices.error().debug.find("cannot connect to speech-dispatcher") != std::string::npos ||
+       listing.voices.error().debug.find("did not answer within") != std::string::npos)) {
+    GTEST_SKIP() << "speech-dispatcher is not available here: " << listing.voices.error().debug;
+  }
   ASSERT_TRUE(listing.voices) << listing.voices.error().debug;
   const auto& voices = *listing.voices;
   ASSERT_FALSE(voices.empty());

@@ -45,7 +45,6 @@ int main(int argc, char** argv) {
   // The application's start-up, in its order, without the window.
   Backends backends = chosen_backends(*options);
   AudioPlayer player = create_audio_player(backends.open_audio_output);
-  PendingSynthesiser synthesiser(backends.create_synthesiser);
   Dispatcher dispatcher = make_application_dispatcher();
   AppDescription description = build_description();
   (void)description;
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
   DevhostApp app(!options->no_config_dir);
   Bridge bridge(dispatcher, app, folder_picker(*options));
   // This thread is the event loop: the hook runs on it before any command is served.
-  run_setup_hook(app, std::move(player), synthesiser, backends);
+  run_setup_hook(app, std::move(player), backends);
 
   auto listener = Listener::open(options->port);
   if (!listener) {

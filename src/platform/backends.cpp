@@ -9,9 +9,11 @@
 
 namespace quillora {
 
-Backends system_backends() {
-  return Backends{open_sdl_output, [] { return connect_speech_dispatcher(kept_voices_file()); },
-                  [] { return make_xdg_opener(); }};
+Backends system_backends(std::chrono::milliseconds speech_connect_after) {
+  return Backends{
+      open_sdl_output,
+      [speech_connect_after] { return connect_speech_dispatcher(kept_voices_file(), speech_connect_after); },
+      [] { return make_xdg_opener(); }};
 }
 
 AudioOutputFactory null_audio_output() { return open_null_output; }

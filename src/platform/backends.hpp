@@ -1,12 +1,15 @@
 // The hosts' audio outputs and speech synthesisers.
 #pragma once
 
+#include <chrono>
+
 #include "host_backends.hpp"
 
 namespace quillora {
 
-// The default output device and the desktop speech service.
-Backends system_backends();
+// The default output device and the desktop speech service, which is
+// connected to after speech_connect_after or at the first call that needs it.
+Backends system_backends(std::chrono::milliseconds speech_connect_after = std::chrono::milliseconds(0));
 // An output that makes no sound but consumes clips at real-time speed.
 AudioOutputFactory null_audio_output();
 // A deterministic synthesiser that makes no sound and writes one

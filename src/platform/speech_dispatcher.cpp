@@ -4,7 +4,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -84,51 +86,115 @@ constexpr std::chrono::seconds kListingWait(10);
 // A voice listing is about 400 KB for espeak-ng; far more is not a listing.
 constexpr std::size_t kMaxVoiceListBytes = 64 * 1024 * 1024;
 
-// spd_open2 has no time limit, so it runs on a thread of its own; a
-// connection that arrives after the caller gave up is closed there.
-SpeechResult<connection_handle> open_connection(const char* connection_name, std::chrono::seconds limit) {
-  struct Attempt {
-    std::mutex mutex;
-    std::condition_variable answered;
-    bool done = false;
-    bool abandoned = false;
-    SPDConnection* connection = nullptr;
-    std::string error;
-  };
-  auto attempt = std::make_shared<Attempt>();
-  try {
-    std::thread([attempt, name = std::string(connection_name)] {
-      BrokenPipeGuard guard;
-      char* error = nullptr;
-      SPDConnection* connection =
-          spd_open2("quillora", name.c_str(), nullptr, SPD_MODE_SINGLE, nullptr, /*autospawn=*/1, &error);
-      c_string_handle error_text(error);
-      std::lock_guard lock(attempt->mutex);
-      if (attempt->abandoned) {
-        if (connection) close_connection(connection);
-        return;
-      }
-      attempt->connection = connection;
-      attempt->error = error ? error : "no reason given";
-      attempt->done = true;
-      attempt->answered.notify_one();
-    }).detach();
-  } catch (const std::system_error& e) {
-    return std::unexpected(speech_service_error(std::string("cannot connect to speech-dispatcher: ") + e.what()));
+void free_address(SPDConnectionAddress* address) { SPDConnectionAddress__free(address); }
+using address_handle = handle<SPDConnectionAddress*, free_address>;
+
+// One opening of a connection, on a thread of its own (spd_open2 has no time
+// limit). The thread may first wait until it is told to go or its start time
+// comes. A connection that arrives after every caller gave up is closed there.
+class ConnectionAttempt {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Starts the attempt; it connects at go() or at `start_by`, whichever is first.
+  static std::shared_ptr<ConnectionAttempt> begin(std::string connection_name, Clock::time_point start_by) {
+    auto attempt = std::make_shared<ConnectionAttempt>();
+    attempt->start_by_ = start_by;
+    try {
+      std::thread([attempt, name = std::move(connection_name)] { attempt->connect(name); }).detach();
+    } catch (const std::system_error& e) {
+      attempt->finish(nullptr, std::string("cannot start a thread: ") + e.what());
+    }
+    return attempt;
   }
 
-  std::unique_lock lock(attempt->mutex);
-  if (!attempt->answered.wait_for(lock, limit, [&] { return attempt->done; })) {
-    attempt->abandoned = true;
-    return std::unexpected(
-        speech_service_error("speech-dispatcher did not answer within " + std::to_string(limit.count()) + " seconds"));
+  ConnectionAttempt() = default;
+  ConnectionAttempt(const ConnectionAttempt&) = delete;
+  ConnectionAttempt& operator=(const ConnectionAttempt&) = delete;
+  // A connection nobody took is closed with the attempt.
+  ~ConnectionAttempt() {
+    if (connection_) close_connection(connection_);
   }
-  if (!attempt->connection) {
-    return std::unexpected(speech_service_error("cannot connect to speech-dispatcher: " + attempt->error));
+
+  // Connects now if it was waiting to.
+  void go() {
+    std::lock_guard lock(mutex_);
+    go_ = true;
+    changed_.notify_all();
   }
-  connection_handle connection(attempt->connection);
-  // Every later request fails instead of waiting for ever on a silent service.
-  // Without those limits the connection is not used at all.
+
+  // Waits up to `limit` for the outcome without taking it.
+  void wait_for(std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, limit, [&] { return done_; });
+  }
+
+  // Nobody will take the outcome: an attempt still waiting to connect never
+  // does, and a connection that comes is closed.
+  void abandon() {
+    std::lock_guard lock(mutex_);
+    abandoned_ = true;
+    if (connection_) close_connection(std::exchange(connection_, nullptr));
+    changed_.notify_all();
+  }
+
+  // Connects now if it was waiting to, waits up to `limit` for the outcome
+  // and takes it; a connection that comes later is closed.
+  SpeechResult<connection_handle> take(std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    go_ = true;
+    changed_.notify_all();
+    if (!changed_.wait_for(lock, limit, [&] { return done_; })) {
+      abandoned_ = true;
+      return std::unexpected(speech_service_error("speech-dispatcher did not answer within " +
+                                                  std::to_string(limit.count()) + " seconds"));
+    }
+    abandoned_ = true;
+    if (!connection_) return std::unexpected(speech_service_error("cannot connect to speech-dispatcher: " + error_));
+    return connection_handle(std::exchange(connection_, nullptr));
+  }
+
+ private:
+  void connect(const std::string& name) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait_until(lock, start_by_, [&] { return go_ || abandoned_; });
+      if (abandoned_) return;
+    }
+    BrokenPipeGuard guard;
+    char* error = nullptr;
+    SPDConnection* connection =
+        spd_open2("quillora", name.c_str(), nullptr, SPD_MODE_SINGLE, nullptr, /*autospawn=*/1, &error);
+    c_string_handle error_text(error);
+    finish(connection, error ? error : "no reason given");
+  }
+
+  void finish(SPDConnection* connection, std::string error) {
+    std::lock_guard lock(mutex_);
+    if (abandoned_) {
+      if (connection) close_connection(connection);
+    } else {
+      connection_ = connection;
+      error_ = std::move(error);
+    }
+    done_ = true;
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Clock::time_point start_by_;
+  bool go_ = false;
+  bool done_ = false;
+  bool abandoned_ = false;  // taken, or given up on
+  SPDConnection* connection_ = nullptr;
+  std::string error_;
+};
+
+// A connection whose replies have a time limit: every later request fails
+// instead of waiting for ever on a silent service. Without those limits the
+// connection is not used at all.
+SpeechResult<connection_handle> with_reply_limit(connection_handle connection) {
   timeval reply_limit{kReplyTimeoutSeconds, 0};
   for (int option : {SO_RCVTIMEO, SO_SNDTIMEO}) {
     if (setsockopt(connection.get()->socket, SOL_SOCKET, option, &reply_limit, sizeof reply_limit) != 0) {
@@ -137,6 +203,36 @@ SpeechResult<connection_handle> open_connection(const char* connection_name, std
     }
   }
   return connection;
+}
+
+SpeechResult<connection_handle> open_connection(const char* connection_name, std::chrono::seconds limit) {
+  auto opened = ConnectionAttempt::begin(connection_name, ConnectionAttempt::Clock::now())->take(limit);
+  if (!opened) return opened;
+  return with_reply_limit(std::move(*opened));
+}
+
+// Whether a service can be reached at all: one listens on its socket, or its
+// program is installed to be started there. Takes microseconds; the
+// connection itself is made later. An address that is not a local socket
+// counts as reachable.
+SpeechResult<> check_service_reachable() {
+  char* error = nullptr;
+  address_handle address(spd_get_default_address(&error));
+  c_string_handle error_text(error);
+  if (!address) {
+    return std::unexpected(
+        speech_service_error(std::string("no address for speech-dispatcher: ") + (error ? error : "no reason given")));
+  }
+  if (address.get()->method != SPD_METHOD_UNIX_SOCKET || !address.get()->unix_socket_name) return {};
+  const std::string socket_path = address.get()->unix_socket_name;
+  struct stat found {};
+  if (::stat(socket_path.c_str(), &found) == 0 && S_ISSOCK(found.st_mode)) return {};
+  // The program libspeechd starts when nothing listens yet.
+  const char* program = std::getenv("SPEECHD_CMD");
+  const std::string program_path = program && *program ? program : "/usr/bin/speech-dispatcher";
+  if (::access(program_path.c_str(), X_OK) == 0) return {};
+  return std::unexpected(speech_service_error("no service listens on " + debug_quote(socket_path) + " and " +
+                                              debug_quote(program_path) + " is not installed to start one"));
 }
 
 // A voice's module and name, back from "<module>/<name>".
@@ -157,9 +253,16 @@ struct KeptVoices {
 };
 
 // Lists the voices on a thread of its own, and keeps a list that differs from
-// the kept one; an invalid future when no thread could be started.
-VoiceListing start_voice_listing(std::chrono::seconds connect_limit, const KeptVoices& kept) {
-  std::packaged_task<SpeechResult<std::vector<Voice>>()> task([connect_limit, kept] {
+// the kept one; an invalid future when no thread could be started. While the
+// synthesiser's first connection is pending (`first`), the listing waits for
+// it, so that only that connection starts the service; `needed` starts it now.
+VoiceListing start_voice_listing(std::chrono::seconds connect_limit, const KeptVoices& kept,
+                                 std::shared_ptr<ConnectionAttempt> first, bool needed) {
+  std::packaged_task<SpeechResult<std::vector<Voice>>()> task([connect_limit, kept, first, needed] {
+    if (first) {
+      if (needed) first->go();
+      first->wait_for(kConnectTimeout);
+    }
     auto listed = list_speech_dispatcher_voices(connect_limit);
     // Keeping is a saving for the next start; a failure to write costs nothing now.
     if (listed && kept.file && (!kept.voices || *kept.voices != *listed)) (void)keep_voices(*kept.file, *listed);
@@ -176,8 +279,13 @@ VoiceListing start_voice_listing(std::chrono::seconds connect_limit, const KeptV
 
 class SpeechDispatcher final : public Synthesiser {
  public:
-  SpeechDispatcher(connection_handle connection, KeptVoices kept, VoiceListing listing)
-      : connection_(std::move(connection)), kept_(std::move(kept)), listing_(std::move(listing)) {}
+  SpeechDispatcher(std::shared_ptr<ConnectionAttempt> first, KeptVoices kept, VoiceListing listing)
+      : first_(std::move(first)), kept_(std::move(kept)), listing_(std::move(listing)) {}
+  ~SpeechDispatcher() override {
+    if (first_) first_->abandon();
+  }
+  SpeechDispatcher(const SpeechDispatcher&) = delete;
+  SpeechDispatcher& operator=(const SpeechDispatcher&) = delete;
 
   SpeechFeatures features() const override {
     SpeechFeatures features;
@@ -194,9 +302,10 @@ class SpeechDispatcher final : public Synthesiser {
   }
 
   // Until this process's own listing has answered, the list kept by an
-  // earlier one answers at once (the first such call starts the listing).
-  // Otherwise the listing started at connection time, waited for no longer
-  // than kListingWait. After a failure, or a listing that outlasted the wait,
+  // earlier one answers at once (the first such call starts the listing,
+  // which connects once the first connection has). Otherwise the listing
+  // started with the synthesiser, waited for no longer than the first
+  // connection's time limit and then kListingWait. After a failure, or a listing that outlasted the wait,
   // calls fail at once for kReconnectPause, as requests do, unless that
   // listing has finished meanwhile; then a new listing starts.
   SpeechResult<std::vector<Voice>> voices() override {
@@ -204,13 +313,18 @@ class SpeechDispatcher final : public Synthesiser {
     const auto now = std::chrono::steady_clock::now();
     const bool finished = listing_.valid() && listing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     if (kept_.voices && !finished) {
-      if (!listing_.valid()) listing_ = start_voice_listing(kReconnectTimeout, kept_);
+      if (!listing_.valid()) listing_ = start_voice_listing(kReconnectTimeout, kept_, first_, /*needed=*/false);
       if (listing_.valid()) return *kept_.voices;
     }
     if (listing_failure_ && now < listing_retry_after_ && !finished) return std::unexpected(*listing_failure_);
-    if (!listing_.valid()) listing_ = start_voice_listing(kReconnectTimeout, kept_);
+    if (!listing_.valid()) listing_ = start_voice_listing(kReconnectTimeout, kept_, first_, /*needed=*/true);
     if (!listing_.valid()) {
       return listing_failed(now, speech_service_error("the voice listing could not be started"));
+    }
+    if (first_) {
+      // The listing waits for the first connection, which this call needs now.
+      first_->go();
+      first_->wait_for(kConnectTimeout);
     }
     if (listing_.wait_for(kListingWait) != std::future_status::ready) {
       return listing_failed(now, speech_service_error("the voice listing did not finish within " +
@@ -285,7 +399,7 @@ class SpeechDispatcher final : public Synthesiser {
   template <typename Exchange>
   SpeechResult<> request(Exchange exchange) {
     BrokenPipeGuard guard;
-    bool was_open = static_cast<bool>(connection_);
+    bool was_open = connection_ || first_;
     auto connection = this->connection();
     if (!connection) return std::unexpected(connection.error());
     auto result = exchange(*connection);
@@ -299,13 +413,14 @@ class SpeechDispatcher final : public Synthesiser {
     return result;
   }
 
-  // The open connection, or a new one with the voice and the rate chosen
-  // before chosen again on it.
+  // The open connection; the first one, waited for when it is still being
+  // made (a call that needs it starts it at once); or a new one with the
+  // voice and the rate chosen before chosen again on it.
   SpeechResult<SPDConnection*> connection() {
     if (!connection_) {
       auto now = std::chrono::steady_clock::now();
       if (reconnect_failure_ && now < retry_after_) return std::unexpected(*reconnect_failure_);
-      auto reopened = open_connection("main", kReconnectTimeout);
+      auto reopened = first_ ? take_first_connection() : open_connection("main", kReconnectTimeout);
       if (!reopened) {
         reconnect_failure_ = reopened.error();
         retry_after_ = now + kReconnectPause;
@@ -320,12 +435,19 @@ class SpeechDispatcher final : public Synthesiser {
     return connection_.get();
   }
 
+  SpeechResult<connection_handle> take_first_connection() {
+    auto opened = std::exchange(first_, nullptr)->take(kConnectTimeout);
+    if (!opened) return opened;
+    return with_reply_limit(std::move(*opened));
+  }
+
   std::unexpected<SpeechError> listing_failed(std::chrono::steady_clock::time_point now, SpeechError error) {
     listing_failure_ = error;
     listing_retry_after_ = now + kReconnectPause;
     return std::unexpected(std::move(error));
   }
 
+  std::shared_ptr<ConnectionAttempt> first_;  // until the first connection is taken
   connection_handle connection_;
   std::optional<SpeechError> reconnect_failure_;
   std::chrono::steady_clock::time_point retry_after_;
@@ -371,9 +493,11 @@ SpeechResult<std::vector<Voice>> list_speech_dispatcher_voices(std::chrono::seco
 }
 
 SpeechResult<std::unique_ptr<Synthesiser>> connect_speech_dispatcher(
-    std::optional<std::filesystem::path> kept_voices_file) {
-  auto connection = open_connection("main", kConnectTimeout);
-  if (!connection) return std::unexpected(connection.error());
+    std::optional<std::filesystem::path> kept_voices_file, std::chrono::milliseconds connect_after) {
+  if (auto reachable = check_service_reachable(); !reachable) return std::unexpected(reachable.error());
+  // Connecting may start the service, which costs a second or more of work;
+  // it waits for connect_after or for a call that needs it.
+  auto first = ConnectionAttempt::begin("main", std::chrono::steady_clock::now() + connect_after);
   KeptVoices kept{kept_voices_file, nullptr};
   if (kept_voices_file) {
     if (auto voices = read_kept_voices(*kept_voices_file)) {
@@ -382,12 +506,12 @@ SpeechResult<std::unique_ptr<Synthesiser>> connect_speech_dispatcher(
   }
   // Listing takes a while (espeak-ng alone reports over 13,000 entries, and
   // the service spends about a second of work on them), so without a kept
-  // list it starts now on a connection of its own, while the window comes up.
-  // With one, it waits for the first call, after the window's start. The
-  // service is running by now, so its connection needs no more time than a
-  // reconnection.
-  VoiceListing listing = kept.voices ? VoiceListing() : start_voice_listing(kReconnectTimeout, kept);
-  return std::make_unique<SpeechDispatcher>(std::move(*connection), std::move(kept), std::move(listing));
+  // list it is under way as soon as the first connection is. With one, it
+  // waits for the first call. Its own connection comes after the first one,
+  // when the service runs, so it needs no more time than a reconnection.
+  VoiceListing listing =
+      kept.voices ? VoiceListing() : start_voice_listing(kReconnectTimeout, kept, first, /*needed=*/false);
+  return std::make_unique<SpeechDispatcher>(std::move(first), std::move(kept), std::move(listing));
 }
 
 }  // namespace quillora

@@ -16,7 +16,6 @@
 #include "platform/dirs.hpp"
 #include "platform/gtk/folder_picker.hpp"
 #include "platform/gtk/gobject.hpp"
-#include "platform/gtk/main_loop.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/menu_bar.hpp"
 #include "platform/gtk/popup_menu.hpp"
@@ -32,10 +31,10 @@ using namespace gtk;
 
 // The GTK application: what commands reach of the shell (AppHandle), and the
 // event loop's start-up ("startup": menu bar and web context; "activate":
-// the window, then, once it is ready, the start-up hook, then page calls).
+// the window, then the start-up hook, then page calls).
 class GtkShell final : public AppHandle {
  public:
-  GtkShell(const AppDescription& description, const Dispatcher& dispatcher, SetupHook hook)
+  GtkShell(const AppDescription& description, const Dispatcher& dispatcher, std::function<void(AppHandle&)> hook)
       : description_(description),
         setup_hook_(std::move(hook)),
         bridge_(dispatcher, *this, make_folder_picker([this] { return parent_window(); })),
@@ -91,11 +90,7 @@ class GtkShell final : public AppHandle {
     }
     main_window_ =
         std::make_shared<MainWindow>(app_.get(), description_, web_context_.get(), menu_bar_->widget(), bridge_);
-    setup_hook_.when_ready([this] { post_to_main_loop([this] { finish_setup(); }); });
-  }
-
-  void finish_setup() {
-    setup_hook_.run(*this);
+    setup_hook_(*this);
     main_window_->open_bridge();
   }
 
@@ -117,7 +112,7 @@ class GtkShell final : public AppHandle {
   GtkWindow* parent_window() const { return main_window_ ? main_window_->gtk_window() : nullptr; }
 
   const AppDescription& description_;
-  SetupHook setup_hook_;
+  std::function<void(AppHandle&)> setup_hook_;
   // The runtime goes before the shared values, so no worker still uses them.
   Registry registry_;
   Runtime runtime_;
@@ -132,7 +127,8 @@ class GtkShell final : public AppHandle {
 
 }  // namespace
 
-void run_gtk_application(const AppDescription& description, const Dispatcher& dispatcher, SetupHook setup_hook) {
+void run_gtk_application(const AppDescription& description, const Dispatcher& dispatcher,
+                         std::function<void(AppHandle&)> setup_hook) {
   g_set_prgname(description.executable.c_str());
   g_set_application_name(description.product_name.c_str());
   GtkShell shell(description, dispatcher, std::move(setup_hook));

@@ -9,23 +9,13 @@
 
 namespace quillora {
 
-// The start-up hook and when it may run. `when_ready` receives a function to
-// call, from any thread, once the hook has at hand what it would otherwise
-// wait for (the synthesiser); until then the event loop keeps turning, so the
-// page loads and draws while its calls wait for the hook.
-struct SetupHook {
-  std::function<void(std::function<void()>)> when_ready;
-  std::function<void(AppHandle&)> run;
-};
-
 // Builds the application (menu bar, URL scheme, bridge), opens the window
-// "main" when the loop is ready, runs the hook on the event-loop thread once
-// it is ready, then delivers page calls to the dispatcher until the window
-// closes or Quit.
+// "main" when the loop is ready, runs the hook on the event-loop thread, then
+// delivers page calls to the dispatcher until the window closes or Quit.
 // Then ends the process with the loop's exit status, without a shutdown step:
 // the shared values (audio thread, synthesiser, database pool) are neither
 // stopped nor flushed.
 [[noreturn]] void run_gtk_application(const AppDescription& description, const Dispatcher& dispatcher,
-                                      SetupHook setup_hook);
+                                      std::function<void(AppHandle&)> setup_hook);
 
 }  // namespace quillora
