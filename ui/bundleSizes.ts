@@ -19,34 +19,44 @@ function largestOwner(chunk: OutputChunk): string {
   return [...sizes].sort((a, b) => b[1] - a[1])[0]?.[0] ?? "nothing";
 }
 
-// After a build, prints what the first screen must load (the entry script and
-// the scripts it imports statically) and each part loaded later on demand,
-// with the source file that asks for it.
+// The scripts the first screen runs: the entry with what it imports, and the
+// interface that the entry loads at once (its own dynamic imports) with what
+// that imports. Screens and libraries loaded later are not among them.
+export function firstScreenChunks(bundle: Rollup.OutputBundle): OutputChunk[] {
+  const chunks = Object.values(bundle).filter((file): file is OutputChunk => file.type === "chunk");
+  const byName = new Map(chunks.map((chunk) => [chunk.fileName, chunk]));
+  const first = new Map<string, OutputChunk>();
+  const visit = (name: string) => {
+    const chunk = byName.get(name);
+    if (!chunk || first.has(name)) return;
+    first.set(name, chunk);
+    chunk.imports.forEach(visit);
+  };
+  for (const entry of chunks.filter((chunk) => chunk.isEntry)) {
+    visit(entry.fileName);
+    entry.dynamicImports.forEach(visit);
+  }
+  return [...first.values()];
+}
+
+// After a build, prints what the first screen must load (see above) and each
+// part loaded later on demand, with the source file that asks for it.
 export function bundleSizes(): Plugin {
   return {
     name: "quillora-bundle-sizes",
     apply: "build",
     generateBundle(_options, bundle) {
-      const chunks = Object.values(bundle).filter(
-        (file): file is OutputChunk => file.type === "chunk",
-      );
-      const byName = new Map(chunks.map((chunk) => [chunk.fileName, chunk]));
-      const first = new Set<string>();
-      const visit = (name: string) => {
-        if (first.has(name)) return;
-        first.add(name);
-        byName.get(name)?.imports.forEach(visit);
-      };
-      chunks.filter((chunk) => chunk.isEntry).forEach((chunk) => visit(chunk.fileName));
-      const total = [...first].reduce((sum, name) => sum + byName.get(name)!.code.length, 0);
-      const lines = [`bundle: first screen ${kB(total)} in ${first.size} script(s)`];
-      for (const name of first) lines.push(`  ${name} ${sized(byName.get(name)!)}`);
+      const first = firstScreenChunks(bundle);
+      const total = first.reduce((sum, chunk) => sum + chunk.code.length, 0);
+      const lines = [`bundle: first screen ${kB(total)} in ${first.length} script(s)`];
+      for (const chunk of first) lines.push(`  ${chunk.fileName} ${sized(chunk)}`);
       lines.push("bundle: loaded when first needed");
-      for (const chunk of chunks.filter((chunk) => !first.has(chunk.fileName))) {
-        const source = chunk.facadeModuleId
-          ? shortName(chunk.facadeModuleId)
-          : `shared, mostly ${largestOwner(chunk)}`;
-        lines.push(`  ${chunk.fileName} ${sized(chunk)}: ${source}`);
+      for (const file of Object.values(bundle)) {
+        if (file.type !== "chunk" || first.includes(file)) continue;
+        const source = file.facadeModuleId
+          ? shortName(file.facadeModuleId)
+          : `shared, mostly ${largestOwner(file)}`;
+        lines.push(`  ${file.fileName} ${sized(file)}: ${source}`);
       }
       console.log(lines.join("\n"));
     },

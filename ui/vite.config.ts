@@ -3,9 +3,16 @@ import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import { bundleSizes } from "./bundleSizes";
 import { devhostBridge } from "./devhostBridge";
+import { firstScreenMarkup, firstScreenPreload } from "./firstScreen";
 
 export default defineConfig({
-  plugins: [react(), devhostBridge(process.env.QUILLORA_DEVHOST), bundleSizes()],
+  plugins: [
+    react(),
+    devhostBridge(process.env.QUILLORA_DEVHOST),
+    bundleSizes(),
+    firstScreenPreload(),
+    firstScreenMarkup(),
+  ],
   build: {
     // The files are embedded into the executables and served from
     // quillora://localhost/ or the devhost; both resolve absolute paths.

@@ -57,6 +57,48 @@ describe("frame", () => {
     await page.close();
   });
 
+  // The page carries the first screen as the build rendered it, so the window
+  // draws it before the script has loaded; the script is held back here.
+  it("draws the first screen from the page alone, and only at /", async () => {
+    for (const [path, rail] of [
+      ["/", ["Home"]],
+      ["/stats", []],
+    ]) {
+      const page = await browser.newPage();
+      await page.route("**/assets/*.js", (route) => route.abort());
+      await page.goto(new URL(path, devhost.url).href);
+      assert.deepEqual(await filledItems(page), rail, path);
+      assert.equal(await page.getByRole("img", { name: "logo" }).count(), rail.length, path);
+      assert.equal(await page.getByTestId("version-badge").count(), 0, path);
+      await page.close();
+    }
+  });
+
+  it("takes the drawn first screen over without drawing it anew", async () => {
+    const page = await browser.newPage();
+    let releaseScripts;
+    const scriptsHeld = new Promise((resolve) => (releaseScripts = resolve));
+    await page.route("**/assets/*.js", async (route) => {
+      await scriptsHeld;
+      await route.continue();
+    });
+    // The scripts hold the page's ready event back: the page is only committed.
+    await page.goto(new URL("/", devhost.url).href, { waitUntil: "commit" });
+    await page.locator("nav").waitFor();
+    await page.evaluate(() => {
+      window.__drawnRail = document.querySelector("nav");
+    });
+    releaseScripts();
+    await page.getByTestId("version-badge").waitFor();
+    assert.equal(
+      await page.evaluate(() => document.querySelector("nav") === window.__drawnRail),
+      true,
+    );
+    const problems = page.consoleMessages.filter((line) => /^(error|warning|pageerror)/.test(line));
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   it("moves between the routes with the rail, without reloading", async () => {
     const page = await openPage("/");
     await page.getByRole("img", { name: "logo" }).waitFor();
