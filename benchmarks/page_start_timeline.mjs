@@ -3,8 +3,9 @@
 // times, and prints for each load a timeline in milliseconds from the
 // navigation's start: the document, every script and style sheet fetched
 // (with its size), the time the main thread spent compiling and running
-// script, the bridge calls (from request to answer), and the first paint and
-// first contentful paint. Prints figures; asserts nothing.
+// script, the bridge calls (from request to answer), the first paint and
+// first contentful paint, and the moment the version badge (the first
+// screen's last piece) is shown. Prints figures; asserts nothing.
 //
 //   BUILD=build node benchmarks/page_start_timeline.mjs [loads] [--speech system]
 // (playwright-core comes from e2e/node_modules: run `npm ci` in e2e/ first)
@@ -128,14 +129,27 @@ try {
       locale: "ja-JP",
     });
     const page = await context.newPage();
+    // The version badge is the first screen's last piece: once it is in, the
+    // page stays as it is.
+    await page.addInitScript(() => {
+      new MutationObserver((_changes, observer) => {
+        if (!document.querySelector("[data-testid=version-badge]")) return;
+        window.__badgeShownAt = performance.now();
+        observer.disconnect();
+      }).observe(document, { subtree: true, childList: true });
+    });
     await browser.startTracing(page, { categories });
     await page.goto(devhost.url);
     await page.getByTestId("version-badge").waitFor();
     await page.waitForTimeout(300);
+    const badgeShownAt = await page.evaluate(() => window.__badgeShownAt);
     const trace = JSON.parse((await browser.stopTracing()).toString());
     const { rows, top } = timeline(trace.traceEvents, devhost.url);
     console.log(`load ${load}${load === 1 ? " (empty cache)" : ""}:`);
     for (const row of rows) console.log(`  ${row}`);
+    console.log(
+      `  ${badgeShownAt.toFixed(0).padStart(5)}         version badge shown`,
+    );
     console.log(`  main thread totals: ${top.join(", ")}`);
     await context.close();
   }
