@@ -1,6 +1,5 @@
 import { CommandClient } from "./client/CommandClient";
 import { sentEarly } from "./client/sentEarly";
-import "./fonts.css";
 
 // The page's entry, small so that it runs as soon as the page has been
 // parsed (the page already shows the first screen as the build rendered it).
