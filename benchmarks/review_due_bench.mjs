@@ -1,20 +1,25 @@
-// The due list of one library as the start panel computes it: 2,000
+// The due list of one library as the interface computes it at a start: 2,000
 // sentences and 20,000 study records (ten a sentence over ten months, graded
 // every way), run in headless Chromium (as in the browser tests) on the
 // interface's own schedule code, bundled by Vite. Each round opens fresh
-// pages of one origin, so that the page's local storage (where the scheduler's
-// cards are kept from one start of the window to the next) carries over from
-// one page to the next as it does from one start to the next. Prints:
-// - the first computation of a page with nothing kept (cold: every record fed
-//   to the scheduler), and the time to write the cards it made (done shortly
-//   after the computation, off its path) with the size written;
+// pages of one origin, so that the page's local storage (where the
+// scheduler's cards are kept from one start of the window to the next)
+// carries over from one page to the next as it does from one start to the
+// next. A computation is timed from the study log's answers as the bridge
+// hands them over (JSON text, parsed and converted in the page) to the due
+// times; the database's own work is native and not timed here. Prints:
+// - the first computation of a page with nothing kept (every record read and
+//   fed to the scheduler), and the time to write the cards it made (done
+//   shortly after the computation, off its path) with the size written;
 // - the reading of the kept cards, which the interface does at its start
-//   while the records are fetched, and the first computation of a page with
-//   the cards kept by the one before, with the same records, and with 50
-//   records added since;
-// - computations again in the same page, with the same records (as when a
-//   screen is shown again) and each with one record more (as after a
-//   finished sentence).
+//   while the log is read, and the first computation of a page with the
+//   cards kept by the one before: with the same log (a usual start: only the
+//   log's signature is read), with 50 records added since (those alone are
+//   read), and with an earlier record changed (every record is read again,
+//   the kept cards checked against them);
+// - computations again in the same page, with the same log (as when a screen
+//   is shown again) and each with one record more (as after a finished
+//   sentence).
 // Asserts nothing.
 //
 //   node benchmarks/review_due_bench.mjs [rounds] [runs]
@@ -46,45 +51,9 @@ async function bundleSchedule() {
   return output[0].output[0].code;
 }
 
-// In the page: the reading of the kept cards, then the first computation
-// with `added` records after the first 20,000, then the writing of the cards
-// it made (if any).
-function firstComputation({ added, forget }) {
-  const { review } = window;
-  if (forget) localStorage.clear();
-  // As the interface does at its start, while the records are fetched.
-  const beginRead = performance.now();
-  review.readScheduledCards();
-  const read = performance.now() - beginRead;
-  const { sentences, records, now } = review.studyHistory();
-  const history = records(20000 + added);
-  const begin = performance.now();
-  const due = review.dueSentences(sentences, history, now).length;
-  const first = performance.now() - begin;
-  const beginKeep = performance.now();
-  review.keepScheduledCards();
-  const keep = performance.now() - beginKeep;
-  const kept = localStorage.getItem(review.CARDS_STORAGE_KEY)?.length ?? 0;
-  return { first, read, keep, kept, due };
-}
-
-// In the page, after a first computation: `runs` computations with the same
-// records, then `runs` each with one record more.
-function recomputations({ runs, added }) {
-  const { sentences, record, records, now } = window.review.studyHistory();
-  let history = records(20000 + added);
-  const time = () => {
-    const begin = performance.now();
-    window.review.dueSentences(sentences, history, now);
-    return performance.now() - begin;
-  };
-  const same = Array.from({ length: runs }, time);
-  const grown = Array.from({ length: runs }, () => {
-    history = [...history, record(history.length)];
-    return time();
-  });
-  return { same, grown };
-}
+// In the page (see review_due_page.ts).
+const firstComputation = (options) => window.review.firstComputation(options);
+const recomputations = (options) => window.review.recomputations(options);
 
 function spread(times) {
   const sorted = [...times].sort((a, b) => a - b);
@@ -122,10 +91,13 @@ async function inFreshPage(run, argument) {
 try {
   const results = {
     cold: [],
+    coldRows: [],
+    changedRows: [],
     keep: [],
     read: [],
     same: [],
     added: [],
+    changed: [],
     again: [],
     grown: [],
   };
@@ -153,9 +125,18 @@ try {
     } finally {
       await tab.close();
     }
+    // Last, as it leaves cards of another log behind.
+    const changed = await inFreshPage(firstComputation, {
+      added: 0,
+      forget: false,
+      changeFirst: true,
+    });
     results.cold.push(cold.first);
+    results.coldRows.push(cold.rows);
+    results.changedRows.push(changed.rows);
     results.keep.push(cold.keep);
     results.same.push(same.first);
+    results.changed.push(changed.first);
     results.read.push(same.read);
     due = cold.due;
     kept = cold.kept;
@@ -164,7 +145,7 @@ try {
     `due list of 2,000 sentences from 20,000 records in Chromium (${due} due), ${rounds} rounds`,
   );
   console.log(
-    `  first computation, nothing kept (every card rebuilt from the records, once: a log older than the kept cards): ${spread(results.cold)}`,
+    `  first computation, nothing kept (every record read, every card made from them, once): ${spread(results.cold)}; of which the rows: ${spread(results.coldRows)}`,
   );
   console.log(
     `  writing the cards it made (after it, off its path; ${(kept / 1024).toFixed(0)} K characters): ${spread(results.keep)}`,
@@ -173,10 +154,13 @@ try {
     `  reading the kept cards (at the page's start, before the records arrive): ${spread(results.read)}`,
   );
   console.log(
-    `  first computation, cards kept, same records (a usual start): ${spread(results.same)}`,
+    `  first computation, cards kept, same log (a usual start: the signature alone): ${spread(results.same)}`,
   );
   console.log(
-    `  first computation, cards kept, 50 records added since: ${spread(results.added)}`,
+    `  first computation, cards kept, 50 records added since (those alone read): ${spread(results.added)}`,
+  );
+  console.log(
+    `  first computation, cards kept, an earlier record changed (every record read, cards checked): ${spread(results.changed)}; of which the rows: ${spread(results.changedRows)}`,
   );
   console.log(
     `  computed again in the same page, ${results.again.length}: ${spread(results.again)}`,

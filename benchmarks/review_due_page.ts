@@ -1,9 +1,149 @@
 // What the due-list benchmark loads into its page: the interface's own
-// schedule code and the sample study history of the interface tests.
-export {
-  dueSentences,
+// schedule code, run on the sample study history of the interface tests (one
+// library of 2,000 sentences), against a study log held in the page. The
+// log's answers are written as the bridge hands them to the page (JSON text
+// with the columns' snake_case names) before the clock starts; turning them
+// into rows (parsing, converting the keys, as the client does) is timed with
+// the computation. What the database does for them is not: it is native.
+import type { Client } from "../ui/src/client/Client";
+import { toCamelKeys } from "../ui/src/client/keys";
+import type { LibraryWithMeta, ReviewRecordRow } from "../ui/src/client/types";
+import { CARDS_STORAGE_KEY } from "../ui/src/review/pageCardStore";
+import { readDueTimes } from "../ui/src/review/readDueTimes";
+import {
+  dueSentencesOfLibrary,
   keepScheduledCards,
   readScheduledCards,
+  sharedCards,
 } from "../ui/src/review/schedule";
-export { CARDS_STORAGE_KEY } from "../ui/src/review/pageCardStore";
-export { studyHistory } from "../ui/src/test/studyHistory";
+import { studyHistory } from "../ui/src/test/studyHistory";
+import { studyLogClient } from "../ui/src/test/studyLog";
+
+const FILE = "bench.quillora.yaml";
+const history = studyHistory();
+const library: LibraryWithMeta = {
+  path: `/bench/${FILE}`,
+  relativePath: FILE,
+  filetype: "file",
+  library: {
+    title: "bench",
+    description: "",
+    sentenceInfos: history.sentences,
+  },
+};
+
+const snakeText = (rows: readonly object[]) =>
+  JSON.stringify(
+    rows.map((row) =>
+      Object.fromEntries(
+        Object.entries(row).map(([key, value]) => [
+          key.replace(/[A-Z]/g, (c) => `_${c.toLowerCase()}`),
+          value,
+        ]),
+      ),
+    ),
+  );
+
+// The first `count` records of the history, the first one typed otherwise
+// when `changeFirst` (a log whose signature no longer matches the cards).
+function records(count: number, changeFirst = false): ReviewRecordRow[] {
+  const rows = history
+    .records(count)
+    .map((record) => ({ filePath: FILE, ...record }));
+  if (changeFirst) rows[0] = { ...rows[0], hintCount: rows[0].hintCount + 1 };
+  return rows;
+}
+
+// A client answering the two review queries from `log` with the texts
+// written beforehand for the kept cards' extent as it stands.
+async function clientOf(log: ReviewRecordRow[]) {
+  const answers = studyLogClient(log);
+  const keptId = sharedCards.extent()?.lastId ?? 0;
+  const signature = snakeText(
+    await answers.fetchReviewLogSignature({ keptId }),
+  );
+  const lastId = log.length;
+  const texts = new Map<number, string>();
+  for (const afterId of new Set([keptId, 0])) {
+    texts.set(
+      afterId,
+      snakeText(await answers.fetchReviewRecords({ afterId, lastId })),
+    );
+  }
+  const rows = (text: string) => {
+    const begin = performance.now();
+    const converted = toCamelKeys.conv(JSON.parse(text)) as never;
+    rowsTime += performance.now() - begin;
+    return Promise.resolve(converted);
+  };
+  const client: Pick<Client, "fetchReviewLogSignature" | "fetchReviewRecords"> =
+    {
+      fetchReviewLogSignature: () => rows(signature),
+      fetchReviewRecords: ({ afterId }) => rows(texts.get(afterId)!),
+    };
+  return client;
+}
+
+// The time spent turning the log's answers into rows since the last timed().
+let rowsTime = 0;
+
+async function timed<T>(run: () => Promise<T>): Promise<[number, T, number]> {
+  rowsTime = 0;
+  const begin = performance.now();
+  const result = await run();
+  return [performance.now() - begin, result, rowsTime];
+}
+
+// The reading of the kept cards (at the page's start), then the first
+// computation from a log of 20,000 + `added` records, then the writing of
+// the cards it made (if any).
+export async function firstComputation({
+  added,
+  forget,
+  changeFirst = false,
+}: {
+  added: number;
+  forget: boolean;
+  changeFirst?: boolean;
+}) {
+  if (forget) localStorage.clear();
+  const read = performance.now();
+  readScheduledCards();
+  const readTime = performance.now() - read;
+  const client = await clientOf(records(20000 + added, changeFirst));
+  const [first, dueTimes, rows] = await timed(() =>
+    readDueTimes(client, [library]),
+  );
+  const due = dueSentencesOfLibrary(library, dueTimes, history.now).length;
+  const keepBegin = performance.now();
+  keepScheduledCards();
+  const keep = performance.now() - keepBegin;
+  const kept = localStorage.getItem(CARDS_STORAGE_KEY)?.length ?? 0;
+  return { first, rows, read: readTime, keep, kept, due };
+}
+
+// After a first computation in the same page: `runs` computations with the
+// same log (a screen shown again), then `runs` each with one record more (a
+// finished sentence).
+export async function recomputations({
+  runs,
+  added,
+}: {
+  runs: number;
+  added: number;
+}) {
+  let count = 20000 + added;
+  const time = async () => {
+    const client = await clientOf(records(count));
+    const [elapsed] = await timed(() => readDueTimes(client, [library]));
+    return elapsed;
+  };
+  const same: number[] = [];
+  for (let i = 0; i < runs; i++) same.push(await time());
+  const grown: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    count++;
+    grown.push(await time());
+  }
+  return { same, grown };
+}

@@ -229,7 +229,8 @@ Json review_row(const std::string& file, const std::string& sentence, int hints,
 // the study calendar counts records by local day.
 TEST(ReviewQueries, ListEveryRecordOldestFirstAndCountLocalDays) {
   StudyLogDatabase db;
-  EXPECT_EQ(run(db, "fetch_review_records"), Json::array());
+  const std::map<std::string, std::string> every = {{"afterId", "0"}, {"lastId", "9"}};
+  EXPECT_EQ(run(db, "fetch_review_records", every), Json::array());
   EXPECT_EQ(run(db, "fetch_study_day_counts"), Json::array());
 
   const std::int64_t first = at_plus9(2024, 5, 3, 23, 30);  // 14:30 UTC on 05-03
@@ -241,11 +242,17 @@ TEST(ReviewQueries, ListEveryRecordOldestFirstAndCountLocalDays) {
   slowed.playback_rate = 0.7;
   ASSERT_TRUE(db.insert(slowed).has_value());
   db.add("b.yaml", "s1", 3, 0, 400, second);
-  EXPECT_EQ(run(db, "fetch_review_records"), Json::array({
-                                                 review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7),
-                                                 review_row("b.yaml", "s1", 3, 0, 400, second),
-                                                 review_row("b.yaml", "s2", 0, 0, 500, third),
-                                             }));
+  EXPECT_EQ(run(db, "fetch_review_records", every), Json::array({
+                                                        review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7),
+                                                        review_row("b.yaml", "s1", 3, 0, 400, second),
+                                                        review_row("b.yaml", "s2", 0, 0, 500, third),
+                                                    }));
+  // The records after a kept id (1, the first written) up to a last one, oldest first.
+  EXPECT_EQ(run(db, "fetch_review_records", {{"afterId", "1"}, {"lastId", "3"}}),
+            Json::array({review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7), review_row("b.yaml", "s1", 3, 0, 400, second)}));
+  EXPECT_EQ(run(db, "fetch_review_records", {{"afterId", "1"}, {"lastId", "2"}}),
+            Json::array({review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7)}));
+  EXPECT_EQ(run(db, "fetch_review_records", {{"afterId", "3"}, {"lastId", "3"}}), Json::array());
   {
     TimeZone tokyo("JST-9");
     EXPECT_EQ(run(db, "fetch_study_day_counts"), Json::parse(R"([
@@ -254,6 +261,76 @@ TEST(ReviewQueries, ListEveryRecordOldestFirstAndCountLocalDays) {
   {
     TimeZone utc("UTC0");
     EXPECT_EQ(run(db, "fetch_study_day_counts"), Json::parse(R"([{"date":"2024-05-03","sentenceCount":3}])"));
+  }
+}
+
+Json signature(StudyLogDatabase& db, std::int64_t kept_id) {
+  Json parts = Json::object();
+  for (Json row : run(db, "fetch_review_log_signature", {{"keptId", std::to_string(kept_id)}})) {
+    std::string part = row["part"];
+    row.erase("part");
+    parts[part] = row;
+  }
+  return parts;
+}
+
+// The signature counts and sums the records up to the kept id and after it,
+// each part with its last id; a record of the kept part changed or removed
+// changes that part, a record added changes only the other.
+TEST(ReviewQueries, SignTheLogUpToAKeptIdAndAfterIt) {
+  StudyLogDatabase db;
+  const Json empty = Json::parse(R"({"recordCount":0,"idSum":0,"secondSum":0,"millisecondSum":0,
+      "placedTimeSum":0,"hintSum":0,"audioSum":0,"mistakeSum":0,"durationSum":0,"rateSum":0,"textSum":0,
+      "lastId":null})");
+  EXPECT_EQ(signature(db, 0), Json({{"kept", empty}, {"after", empty}}));
+
+  db.add("a.yaml", "s1", 1, 2, 300, 4100);
+  db.add("a.yaml", "s22", 0, 1, 500, 9007);
+  db.add("b.yaml", "x", 3, 0, 700, 12345);
+  // Per record: seconds and milliseconds of created_at, (id % 4096) * (created_at % 4096), the rate
+  // in thousandths, and length(file_path) * 65536 + length(sentence_id) * 256 + the last character's code.
+  const Json kept = Json::parse(R"({"recordCount":2,"idSum":3,"secondSum":13,"millisecondSum":107,
+      "placedTimeSum":1634,"hintSum":1,"audioSum":3,"mistakeSum":0,"durationSum":800,"rateSum":2000,
+      "textSum":787811,"lastId":2})");
+  const Json after = Json::parse(R"({"recordCount":1,"idSum":3,"secondSum":12,"millisecondSum":345,
+      "placedTimeSum":171,"hintSum":3,"audioSum":0,"mistakeSum":0,"durationSum":700,"rateSum":1000,
+      "textSum":393592,"lastId":3})");
+  EXPECT_EQ(signature(db, 2), Json({{"kept", kept}, {"after", after}}));
+
+  db.add("b.yaml", "y", 0, 0, 100, 20000);
+  EXPECT_EQ(signature(db, 2)["kept"], kept);
+  EXPECT_EQ(signature(db, 2)["after"]["lastId"], 4);
+
+  for (const std::string edit : {"update study_logs set created_at = 4101 where id = 1",
+                                 "update study_logs set sentence_id = 's2' where id = 2",
+                                 "update study_logs set playback_rate = 0.75 where id = 2",
+                                 "update study_logs set mistake_count = 1 where id = 1",
+                                 "delete from study_logs where id = 2"}) {
+    StudyLogDatabase edited;
+    edited.add("a.yaml", "s1", 1, 2, 300, 4100);
+    edited.add("a.yaml", "s22", 0, 1, 500, 9007);
+    edited.add("b.yaml", "x", 3, 0, 700, 12345);
+    edited.rows(edit);
+    EXPECT_NE(signature(edited, 2)["kept"], kept) << edit;
+    EXPECT_EQ(signature(edited, 2)["after"], after) << edit;
+  }
+}
+
+// The signature and the records after a kept id reach their rows through the
+// primary key.
+TEST(QueryPlans, ReachRecordsByIdThroughThePrimaryKey) {
+  StudyLogDatabase db;
+  for (const auto& [name, args] : std::vector<std::pair<std::string, std::map<std::string, std::string>>>{
+           {"fetch_review_log_signature", {{"keptId", "4"}}},
+           {"fetch_review_records", {{"afterId", "4"}, {"lastId", "9"}}},
+       }) {
+    std::string details;
+    for (const Json& step : db.rows("explain query plan " + render_query(name, args))) {
+      details += step["detail"].get<std::string>() + "\n";
+    }
+    EXPECT_NE(details.find("USING INTEGER PRIMARY KEY"), std::string::npos) << name << ":\n" << details;
+    EXPECT_EQ(details.find("SCAN study_logs"), std::string::npos) << name << ":\n" << details;
+    EXPECT_EQ(details.find("SCAN logs"), std::string::npos) << name << ":\n" << details;
   }
 }
 

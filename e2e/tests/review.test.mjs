@@ -1,7 +1,9 @@
 // Review from typing against the real native half: study records inserted
 // with earlier dates make sentences due; the library card, the start panel's
 // fifth choice and its run, and the statistics screen's review count,
-// calendar and streak follow from them.
+// calendar and streak follow from them. A page started again with the cards
+// it kept reads only the records added since, unless one of them comes
+// before its sentence's last review, and counts what a fresh page counts.
 import assert from "node:assert/strict";
 import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
@@ -25,6 +27,24 @@ const libraryYaml = [
 ].join("\n");
 
 const day = 24 * 60 * 60 * 1000;
+
+// The ranges of study records a page reads for the review schedule: the id
+// after which it reads, for each read.
+function recordReads(page) {
+  const reads = [];
+  page.on("request", (request) => {
+    if (!new URL(request.url()).pathname.endsWith("/__bridge/fetch_rows_by_query")) return;
+    const range = request.postDataJSON().req.sql.match(/id > '(\d+)' and id <= '(\d+)'/);
+    if (range) reads.push(Number(range[1]));
+  });
+  return reads;
+}
+
+async function dueOnStatistics(page) {
+  const due = page.locator(".MuiPaper-root", { hasText: "今日の復習" });
+  await due.locator("h1").waitFor();
+  return Number(await due.locator("h1").textContent());
+}
 
 async function record(sentenceId, { daysAgo, hintCount, durationMs }) {
   const answer = await session.devhost.call("insert_study_log", {
@@ -100,5 +120,38 @@ describe("review", () => {
     assert.equal(levels.filter((level) => level > 0).length, 12);
     assert.ok(levels.at(-1) > 0);
     await screenshot(page, "review-statistics");
+  });
+
+  it("counts from the cards a page kept and the records added since what a fresh page counts", async () => {
+    const page = await session.browser.newPage();
+    const reads = recordReads(page);
+    await page.goto(new URL("/stats", session.devhost.url).href);
+    assert.equal(await dueOnStatistics(page), 9);
+    assert.deepEqual(reads.splice(0), [0]);
+    // The cards are written shortly after the computation.
+    await page.waitForFunction(() =>
+      localStorage.getItem("quillora.review.cards")?.includes('"lastId":14'),
+    );
+
+    // r13, never studied, failed two days ago: due, from the record added alone.
+    await record("r13", { daysAgo: 2, hintCount: 20, durationMs: 30_000 });
+    await page.reload();
+    assert.equal(await dueOnStatistics(page), 10);
+    assert.deepEqual(reads.splice(0), [14]);
+    await page.waitForFunction(() =>
+      localStorage.getItem("quillora.review.cards")?.includes('"lastId":15'),
+    );
+
+    // r12, typed cleanly yesterday, gets a failed record from four days ago:
+    // fed after its card's last review it would be due now, fed in time order
+    // it is not. Every record is read again.
+    await record("r12", { daysAgo: 4, hintCount: 20, durationMs: 30_000 });
+    await page.reload();
+    assert.equal(await dueOnStatistics(page), 10);
+    assert.deepEqual(reads.splice(0), [15, 0]);
+
+    const fresh = await session.browser.newPage();
+    await fresh.goto(new URL("/stats", session.devhost.url).href);
+    assert.equal(await dueOnStatistics(fresh), 10);
   });
 });

@@ -7,10 +7,13 @@ import type {
   FilePathArgs,
   FromDateArgs,
   InsertStudyLogRequest,
+  KeptIdArgs,
   ListVoicesResponse,
   LoadConfigResponse,
   LoadLibraryFilesResponse,
   LoadPreferencesResponse,
+  RecordRangeArgs,
+  ReviewLogSignatureRow,
   ReviewRecordRow,
   PlayRequest,
   RecentMistakePosition,
@@ -48,7 +51,8 @@ export interface Client {
   fetchStudyLogFileSummaryDailyStack(args: FileDateRangeArgs): Promise<StudyLogDailySummary[]>;
   fetchStudyLogDailySummaries(args: DateRangeArgs): Promise<StudyLogDailySummary[]>;
   fetchTotalStudyLogSummary(args: Empty): Promise<TotalStudyLogSummary[]>;
-  fetchReviewRecords(args: Empty): Promise<ReviewRecordRow[]>;
+  fetchReviewRecords(args: RecordRangeArgs): Promise<ReviewRecordRow[]>;
+  fetchReviewLogSignature(args: KeptIdArgs): Promise<ReviewLogSignatureRow[]>;
   fetchStudyDayCounts(args: Empty): Promise<StudyDayCount[]>;
   fetchStudyLogDailyMistakeCounts(args: DateRangeArgs): Promise<DailyMistakeCount[]>;
   fetchTotalMistakeCount(args: Empty): Promise<TotalMistakeCount[]>;

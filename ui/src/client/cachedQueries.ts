@@ -6,7 +6,6 @@ import type {
   DiagnoseResponse,
   LoadLibraryFilesResponse,
   RecentMistakePosition,
-  ReviewRecordRow,
   StudyDayCount,
   StudyLogDailySummary,
   StudyLogFileSummary,
@@ -159,18 +158,6 @@ export function useReturnError(
   options: FetchOptions = staticFetchOptions,
 ): UseQueryResult<unknown> {
   return useCached(["return_error"] as const, (client) => client.returnError({}), options);
-}
-
-// Every study record, oldest first, for the review schedule; one entry
-// shared by the library cards, the start panel and the statistics screen.
-export function useReviewRecords(
-  options: FetchOptions = staticFetchOptions,
-): UseQueryResult<ReviewRecordRow[]> {
-  return useCached(
-    ["fetch_review_records"] as const,
-    (client) => client.fetchReviewRecords({}),
-    options,
-  );
 }
 
 export function useStudyDayCounts(

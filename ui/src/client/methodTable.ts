@@ -37,6 +37,7 @@ export const clientMethods = {
   fetchStudyLogDailySummaries: query("fetch_study_log_daily_summaries"),
   fetchTotalStudyLogSummary: query("fetch_total_study_log_summary"),
   fetchReviewRecords: query("fetch_review_records"),
+  fetchReviewLogSignature: query("fetch_review_log_signature"),
   fetchStudyDayCounts: query("fetch_study_day_counts"),
   fetchStudyLogDailyMistakeCounts: query("fetch_study_log_daily_mistake_counts"),
   fetchTotalMistakeCount: query("fetch_total_mistake_count"),

@@ -46,7 +46,14 @@ describe("renderQuery", () => {
 });
 
 describe("queryTemplates", () => {
-  const args = { filePath: "Tom's.quillora.yaml", fromDate: "2024-05-01", toDate: "2024-05-08" };
+  const args = {
+    filePath: "Tom's.quillora.yaml",
+    fromDate: "2024-05-01",
+    toDate: "2024-05-08",
+    afterId: 4,
+    lastId: 9,
+    keptId: 4,
+  };
   const present = Object.entries(queryTemplates);
 
   it("holds only the statistics queries", () => {

@@ -142,6 +142,17 @@ export interface FromDateArgs {
 
 export type FileDateRangeArgs = FilePathArgs & DateRangeArgs;
 
+// The study records with an id after `afterId` up to `lastId`.
+export interface RecordRangeArgs {
+  afterId: number;
+  lastId: number;
+}
+
+// The records with an id up to `keptId` against those after it.
+export interface KeptIdArgs {
+  keptId: number;
+}
+
 export interface StudyLogSentenceSummary {
   sentenceId: string;
   isCompleted: number;
@@ -184,6 +195,25 @@ export interface ReviewRecordRow {
   createdAt: number;
   mistakeCount?: number | null;
   playbackRate?: number | null;
+}
+
+// One part of the study log's signature: the records with an id up to the
+// kept one ("kept") or after it ("after"), counted, with the sums of what the
+// review schedule reads of them, and the part's largest id (null when empty).
+export interface ReviewLogSignatureRow {
+  part: "kept" | "after";
+  recordCount: number;
+  idSum: number;
+  secondSum: number;
+  millisecondSum: number;
+  placedTimeSum: number;
+  hintSum: number;
+  audioSum: number;
+  mistakeSum: number;
+  durationSum: number;
+  rateSum: number;
+  textSum: number;
+  lastId: number | null;
 }
 
 // The finished sentences of one local day (YYYY-MM-DD).

@@ -1,7 +1,10 @@
--- Every study record as the review schedule reads it, oldest first: the
+-- The study records as the review schedule reads them, oldest first: the
 -- library, the sentence and how it was typed, with its mistakes and the
--- listening speed.
--- Placeholders: none.
+-- listening speed. Those with an id after afterId up to lastId: the records
+-- added since the schedule's kept cards were made, or with afterId 0 (ids
+-- start at 1) every record up to lastId. The upper bound keeps the read to
+-- the records the signature read just before covered.
+-- Placeholders: {{afterId}}, {{lastId}}.
 select
   file_path,
   sentence_id,
@@ -12,4 +15,5 @@ select
   mistake_count,
   playback_rate
 from study_logs
+where id > {{afterId}} and id <= {{lastId}}
 order by created_at, id

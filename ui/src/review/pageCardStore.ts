@@ -1,16 +1,32 @@
 import { type Card, FSRSVersion, type State } from "ts-fsrs";
-import type { CardStore, KeptCard } from "./scheduledCards";
+import type { CardStore, KeptCard, KeptCards, LogExtent } from "./scheduledCards";
 
 // The key of the cards in the page's storage, and the format they are written
-// in. Cards made by another version of the scheduler are not reused.
+// in. Cards of another format, or made by another version of the scheduler,
+// are not reused (one computation from every record makes them again).
 export const CARDS_STORAGE_KEY = "quillora.review.cards";
-const FORMAT = `2 ${FSRSVersion}`;
+const FORMAT = `3 ${FSRSVersion}`;
 
-// One card as written: the key, what it was made from, and the card's fields
-// as text, due time first. Reading a start's worth of cards is on the due
-// list's path: the fields are read only for the cards fed new reviews, and a
-// card not fed any is written back as it was read.
-type Row = [key: string, count: number, fingerprint: string, card: string];
+// One card as written: the key, what it was made from (the number of reviews
+// and their fingerprint, the last one's time, the sentence's length), and the
+// card's fields as text, due time first. Reading a start's worth of cards is
+// on the due list's path: the fields are read only for the cards fed new
+// reviews, and a card not fed any is written back as it was read.
+type Row = [
+  key: string,
+  count: number,
+  fingerprint: string,
+  lastAt: number,
+  length: number,
+  card: string,
+];
+
+// The extent as written: the unstudied sentences as a list.
+interface WrittenExtent {
+  lastId: number;
+  signature: string;
+  unstudied: string[];
+}
 
 function cardText(card: Card): string {
   return [
@@ -59,6 +75,8 @@ class ReadCard implements KeptCard {
     readonly count: number,
     readonly fingerprint: string,
     readonly due: number,
+    readonly lastAt: number,
+    public length: number,
     readonly text: string,
   ) {}
 
@@ -68,43 +86,64 @@ class ReadCard implements KeptCard {
 }
 
 function readCard(row: unknown): ReadCard | undefined {
-  if (!Array.isArray(row) || row.length !== 4) return undefined;
-  const [key, count, fingerprint, text] = row;
+  if (!Array.isArray(row) || row.length !== 6) return undefined;
+  const [key, count, fingerprint, lastAt, length, text] = row;
   if (typeof key !== "string" || typeof fingerprint !== "string" || typeof text !== "string") {
     return undefined;
   }
   const due = numberOf(text.slice(0, Math.max(text.indexOf(","), 0)));
   if (!Number.isInteger(count) || count <= 0 || !Number.isFinite(due)) return undefined;
-  return new ReadCard(count, fingerprint, due, text);
+  if (!Number.isFinite(lastAt) || !Number.isInteger(length) || length < 0) return undefined;
+  return new ReadCard(count, fingerprint, due, lastAt, length, text);
+}
+
+function readExtent(written: unknown): LogExtent | undefined {
+  const { lastId, signature, unstudied } = (written ?? {}) as Partial<WrittenExtent>;
+  if (!Number.isInteger(lastId) || typeof signature !== "string" || !Array.isArray(unstudied)) {
+    return undefined;
+  }
+  if (!unstudied.every((key) => typeof key === "string")) return undefined;
+  return { lastId: lastId!, signature, unstudied: new Set(unstudied) };
 }
 
 // Reads what was written; anything unreadable, of another format or not a
 // card is left out (it is only a shortcut: a card missing is fed afresh).
-export function parseKeptCards(text: string | null): Map<string, KeptCard> {
+// Without all of its cards the extent does not hold, and is left out too.
+export function parseKeptCards(text: string | null): KeptCards {
   const cards = new Map<string, KeptCard>();
-  if (!text) return cards;
+  if (!text) return { cards };
   let kept: unknown;
   try {
     kept = JSON.parse(text);
   } catch {
-    return cards;
+    return { cards };
   }
-  const { format, rows } = (kept ?? {}) as { format?: unknown; rows?: unknown };
-  if (format !== FORMAT || !Array.isArray(rows)) return cards;
+  const { format, rows, extent } = (kept ?? {}) as {
+    format?: unknown;
+    rows?: unknown;
+    extent?: unknown;
+  };
+  if (format !== FORMAT || !Array.isArray(rows)) return { cards };
   for (const row of rows) {
     const card = readCard(row);
     if (card) cards.set(row[0], card);
   }
-  return cards;
+  if (cards.size !== rows.length) return { cards };
+  return { cards, extent: readExtent(extent) };
 }
 
-export function serializeKeptCards(cards: ReadonlyMap<string, KeptCard>): string {
+export function serializeKeptCards({ cards, extent }: KeptCards): string {
   const rows: Row[] = [];
   for (const [key, kept] of cards) {
     const text = kept instanceof ReadCard ? kept.text : cardText(kept.card()!);
-    rows.push([key, kept.count, kept.fingerprint, text]);
+    rows.push([key, kept.count, kept.fingerprint, kept.lastAt, kept.length, text]);
   }
-  return JSON.stringify({ format: FORMAT, rows });
+  const written: WrittenExtent | undefined = extent && {
+    lastId: extent.lastId,
+    signature: extent.signature,
+    unstudied: [...extent.unstudied],
+  };
+  return JSON.stringify({ format: FORMAT, extent: written, rows });
 }
 
 // The page's local storage, or nothing where the page may not use it.
@@ -124,13 +163,13 @@ export const pageCardStore: CardStore = {
     try {
       return parseKeptCards(pageStorage()?.getItem(CARDS_STORAGE_KEY) ?? null);
     } catch {
-      return new Map();
+      return { cards: new Map() };
     }
   },
-  save(cards) {
+  save(kept) {
     const storage = pageStorage();
     try {
-      storage?.setItem(CARDS_STORAGE_KEY, serializeKeptCards(cards));
+      storage?.setItem(CARDS_STORAGE_KEY, serializeKeptCards(kept));
     } catch {
       storage?.removeItem(CARDS_STORAGE_KEY);
     }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { reviewsFingerprint as listFingerprint } from "./reviewsFingerprint";
+import { FingerprintHash, reviewsFingerprint as listFingerprint } from "./reviewsFingerprint";
 
 interface ReviewLike {
   at: number;
@@ -41,4 +41,17 @@ describe("reviewsFingerprint", () => {
   it("of the first reviews is that of those reviews alone", () => {
     expect(reviewsFingerprint(reviews, 2)).toBe(reviewsFingerprint(reviews.slice(0, 2)));
   });
+
+  it("taken up again after the first reviews, with the rest, is that of all of them", () => {
+    const hash = FingerprintHash.resume(reviewsFingerprint(reviews, 1))!;
+    reviews.slice(1).forEach(({ at, grade }) => hash.add(at, grade));
+    expect(hash.value()).toBe(reviewsFingerprint(reviews));
+  });
+
+  it.each(["", "1.2", "1.x.y.z", "1.zzzzzzzz.0", "1.A.b", "2 .a.b"])(
+    "is not taken up again from %j",
+    (text) => {
+      expect(FingerprintHash.resume(text)).toBeUndefined();
+    },
+  );
 });

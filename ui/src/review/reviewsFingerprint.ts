@@ -7,18 +7,29 @@ export interface ReviewList {
   grade: readonly number[];
 }
 
-function finish(hash: number): string {
-  hash = Math.imul(hash ^ (hash >>> 16), 0x85ebca6b);
-  hash = Math.imul(hash ^ (hash >>> 13), 0xc2b2ae35);
-  return ((hash ^ (hash >>> 16)) >>> 0).toString(36);
-}
-
 // The fingerprint built one review at a time, oldest first, so that it can
-// be read after any number of them.
+// be read after any number of them and, from what it read, taken up again
+// with the reviews that came after.
 export class FingerprintHash {
   private first = 0x9747b28c;
   private second = 0x5bd1e995;
   count = 0;
+
+  // The hash whose value() was `fingerprint`, to go on with the reviews after
+  // those; nothing for a text no hash wrote.
+  static resume(fingerprint: string): FingerprintHash | undefined {
+    const parts = fingerprint.split(".");
+    if (parts.length !== 3 || !parts.every((part) => /^[0-9a-z]{1,7}$/.test(part))) {
+      return undefined;
+    }
+    const [count, first, second] = parts.map((part) => parseInt(part, 36));
+    if (first > 0xffffffff || second > 0xffffffff) return undefined;
+    const hash = new FingerprintHash();
+    hash.count = count;
+    hash.first = first | 0;
+    hash.second = second | 0;
+    return hash;
+  }
 
   add(at: number, grade: number): void {
     // The time's low 32 bits, then its high bits (21 until the year 287,000)
@@ -34,9 +45,11 @@ export class FingerprintHash {
     this.count++;
   }
 
-  // The fingerprint of the reviews added so far.
+  // The fingerprint of the reviews added so far: their number and the two
+  // lanes as they stand, from which resume() takes up again.
   value(): string {
-    return `${this.count}.${finish(this.first)}.${finish(this.second)}`;
+    const lane = (value: number) => (value >>> 0).toString(36);
+    return `${this.count.toString(36)}.${lane(this.first)}.${lane(this.second)}`;
   }
 }
 

@@ -1,7 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { ReviewRecordRow, SentenceInfo } from "../client/types";
 import { GRADE_THRESHOLDS } from "./grade";
-import { dueCountAcrossLibraries, dueSentences, nextReviewAt, type ReviewRecord } from "./schedule";
+import {
+  dueCountAcrossLibraries,
+  dueSentencesOfLibrary,
+  dueTimesFromAll,
+  nextReviewAt,
+  type ReviewRecord,
+} from "./schedule";
+import { ScheduledCards } from "./scheduledCards";
 
 const DAY = 24 * 60 * 60 * 1000;
 const now = Date.UTC(2025, 5, 10, 12);
@@ -16,6 +23,26 @@ const record = (sentenceId: string, createdAt: number, typed: Partial<ReviewReco
   createdAt,
   ...typed,
 });
+
+const library = (relativePath: string, sentences: SentenceInfo[]) => ({
+  path: `/l/${relativePath}`,
+  relativePath,
+  filetype: "file" as const,
+  library: { title: relativePath, description: "", sentenceInfos: sentences },
+});
+
+// The due sentences of one library from all of its records, computed with
+// `cards` (fresh ones by default).
+function dueSentences(
+  sentences: SentenceInfo[],
+  records: ReviewRecord[],
+  now: number,
+  cards = new ScheduledCards(),
+): SentenceInfo[] {
+  const only = library("a.yaml", sentences);
+  const rows = records.map((each) => ({ filePath: "a.yaml", ...each }));
+  return dueSentencesOfLibrary(only, dueTimesFromAll([only], rows, undefined, cards), now);
+}
 
 // The first clean, brisk record puts a sentence this long after it.
 const easyInterval = nextReviewAt(text.length, [record("x", 0)]);
@@ -73,11 +100,8 @@ describe("dueSentences after an earlier computation of the same library", () => 
     record("c", now - 9 * DAY),
     record("b", now - 8 * DAY),
   ];
-  // The same library computed under a path no computation has used: every
-  // card made afresh.
-  let fresh = 0;
   const afresh = (records: ReviewRecord[]) =>
-    dueSentences(sentences, records, now, `fresh ${fresh++}`).map(({ id }) => id);
+    dueSentences(sentences, records, now).map(({ id }) => id);
 
   it.each<[string, ReviewRecord[]]>([
     ["the same records", earlier],
@@ -89,9 +113,9 @@ describe("dueSentences after an earlier computation of the same library", () => 
     ["an earlier record gone", earlier.filter((_, i) => i !== 2)],
     ["a sentence's records all gone", earlier.filter(({ sentenceId }) => sentenceId !== "c")],
   ])("gives for %s what a first computation gives", (_case, records) => {
-    const path = `kept ${_case}`;
-    dueSentences(sentences, earlier, now, path);
-    expect(dueSentences(sentences, records, now, path).map(({ id }) => id)).toEqual(
+    const cards = new ScheduledCards();
+    dueSentences(sentences, earlier, now, cards);
+    expect(dueSentences(sentences, records, now, cards).map(({ id }) => id)).toEqual(
       afresh(records),
     );
   });
@@ -99,18 +123,16 @@ describe("dueSentences after an earlier computation of the same library", () => 
 
 describe("dueCountAcrossLibraries", () => {
   it("counts each library's due sentences from its own records only", () => {
-    const library = (relativePath: string, ids: string[]) => ({
-      path: `/l/${relativePath}`,
-      relativePath,
-      filetype: "file" as const,
-      library: { title: relativePath, description: "", sentenceInfos: ids.map(sentence) },
-    });
     const failed = (filePath: string, sentenceId: string): ReviewRecordRow => ({
       filePath,
       ...record(sentenceId, now - DAY, { hintCount: 30 }),
     });
     const records = [failed("a.yaml", "1"), failed("a.yaml", "2"), failed("b.yaml", "3")];
-    const libraries = [library("a.yaml", ["1", "2", "3"]), library("b.yaml", ["1", "2"])];
-    expect(dueCountAcrossLibraries(libraries, records, now)).toBe(2);
+    const libraries = [
+      library("a.yaml", ["1", "2", "3"].map(sentence)),
+      library("b.yaml", ["1", "2"].map(sentence)),
+    ];
+    const dueTimes = dueTimesFromAll(libraries, records, undefined, new ScheduledCards());
+    expect(dueCountAcrossLibraries(libraries, dueTimes, now)).toBe(2);
   });
 });

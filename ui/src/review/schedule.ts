@@ -1,18 +1,23 @@
+import type { Grade } from "ts-fsrs";
 import type { LibraryWithMeta, ReviewRecordRow, SentenceInfo } from "../client/types";
 import { sentenceKey } from "../screens/practice/PracticeState";
 import { gradeFromTyping } from "./grade";
 import { pageCardStore } from "./pageCardStore";
-import { ReviewFeed, type Reviews, ScheduledCards } from "./scheduledCards";
+import { type LogPosition, ReviewFeed, type Reviews, ScheduledCards } from "./scheduledCards";
 
 // One study record of a library as the review schedule reads it.
 export type ReviewRecord = Omit<ReviewRecordRow, "filePath">;
 
+// When each studied sentence of the libraries is next due, by card key
+// (cardKey); a sentence never studied has none.
+export type DueTimes = ReadonlyMap<string, number>;
+
 // The cards of every library's sentences, shared by the screens and kept in
 // the page's storage from one start of the window to the next.
-const sharedCards = new ScheduledCards(pageCardStore);
+export const sharedCards = new ScheduledCards(pageCardStore);
 
 // Reads the kept cards ahead of the first due list, while the page waits for
-// the study records, so that the first computation does not.
+// the study log, so that the first computation does not.
 export function readScheduledCards(): void {
   sharedCards.read();
 }
@@ -22,6 +27,10 @@ export function readScheduledCards(): void {
 export function keepScheduledCards(): void {
   sharedCards.saveNow();
 }
+
+// The key of a library's sentence among the cards of all libraries.
+export const cardKey = (libraryPath: string, sentence: SentenceInfo) =>
+  `${libraryPath}\n${sentenceKey(sentence)}`;
 
 // The scheduler's reviews of a sentence of this length: each record graded
 // from how it was typed.
@@ -35,7 +44,7 @@ function reviewsOf(sentenceLength: number, records: readonly ReviewRecord[]): Re
 // When a sentence of this length is next due, after its records (oldest
 // first) have each been graded and fed to the scheduler in turn.
 export function nextReviewAt(sentenceLength: number, records: readonly ReviewRecord[]): number {
-  return new ScheduledCards().dueAt("", reviewsOf(sentenceLength, records));
+  return new ScheduledCards().dueAt("", reviewsOf(sentenceLength, records), sentenceLength);
 }
 
 function groupBy<T>(items: readonly T[], keyOf: (item: T) => string): Map<string, T[]> {
@@ -49,88 +58,124 @@ function groupBy<T>(items: readonly T[], keyOf: (item: T) => string): Map<string
   return groups;
 }
 
-// A sentence of a library while its records are read.
-interface SentenceReviews {
-  cardKey: string;
+// A sentence of the libraries while the records are read: its card key, its
+// length, and what is read of its records.
+interface SentenceEntry<T> {
+  key: string;
   length: number;
-  feed: ReviewFeed;
-  due?: number;
+  read: T;
+}
+
+// The libraries' sentences, each once, by library path and sentence key (so
+// a record finds its sentence without a key being built for it).
+function sentencesOf<T>(
+  libraries: readonly LibraryWithMeta[],
+  start: (key: string) => T,
+): Map<string, Map<string, SentenceEntry<T>>> {
+  const byLibrary = new Map<string, Map<string, SentenceEntry<T>>>();
+  for (const { relativePath, library } of libraries) {
+    let own = byLibrary.get(relativePath);
+    if (!own) byLibrary.set(relativePath, (own = new Map()));
+    for (const sentence of library.sentenceInfos) {
+      const id = sentenceKey(sentence);
+      if (own.has(id)) continue;
+      const key = cardKey(relativePath, sentence);
+      own.set(id, { key, length: sentence.text.length, read: start(key) });
+    }
+  }
+  return byLibrary;
+}
+
+function* entriesOf<T>(byLibrary: Map<string, Map<string, SentenceEntry<T>>>) {
+  for (const own of byLibrary.values()) yield* own.values();
+}
+
+const keysOf = <T>(byLibrary: Map<string, Map<string, SentenceEntry<T>>>) =>
+  new Set(Array.from(entriesOf(byLibrary), ({ key }) => key));
+
+// When every studied sentence of the libraries is next due, from every study
+// record up to `position` (oldest first; records of sentences in no library
+// are left out). Each record is graded and checked against its sentence's
+// kept card as it comes; only the records after those a card was made from
+// are fed to the scheduler, and a sentence whose card turns out to be stale
+// is fed all of its records afresh.
+export function dueTimesFromAll(
+  libraries: readonly LibraryWithMeta[],
+  records: readonly ReviewRecordRow[],
+  position?: LogPosition,
+  cards = sharedCards,
+): DueTimes {
+  const byLibrary = sentencesOf(libraries, (key) => cards.feed(key));
+  for (const record of records) {
+    const entry = byLibrary.get(record.filePath)?.get(record.sentenceId);
+    if (entry) entry.read.add(record.createdAt, gradeFromTyping(entry.length, record));
+  }
+  const due = new Map<string, number>();
+  let grouped: Map<string, ReviewRecordRow[]> | undefined;
+  for (const { key, length, read } of entriesOf(byLibrary)) {
+    if (read.count === 0) continue;
+    let at = cards.dueAfter(key, read, length);
+    if (at === undefined) {
+      grouped ??= groupBy(records, (record) => `${record.filePath}\n${record.sentenceId}`);
+      const own = reviewsOf(length, grouped.get(key)!);
+      at = cards.dueAfter(key, new ReviewFeed().addAll(own), length)!;
+    }
+    due.set(key, at);
+  }
+  cards.settle(keysOf(byLibrary), position);
+  return due;
+}
+
+// When every studied sentence of the libraries is next due, from the records
+// added after the kept cards' extent alone (oldest first, up to `position`),
+// or nothing when the kept cards cannot say for some sentence (see
+// ScheduledCards.dueAfterExtent) and every record is wanted.
+export function dueTimesFromAdded(
+  libraries: readonly LibraryWithMeta[],
+  added: readonly ReviewRecordRow[],
+  position: LogPosition,
+  cards = sharedCards,
+): DueTimes | undefined {
+  const byLibrary = sentencesOf(libraries, () => ({ at: [] as number[], grade: [] as Grade[] }));
+  for (const record of added) {
+    const entry = byLibrary.get(record.filePath)?.get(record.sentenceId);
+    if (!entry) continue;
+    entry.read.at.push(record.createdAt);
+    entry.read.grade.push(gradeFromTyping(entry.length, record));
+  }
+  const due = new Map<string, number>();
+  for (const { key, length, read } of entriesOf(byLibrary)) {
+    const at = cards.dueAfterExtent(key, length, read.at.length > 0 ? read : undefined);
+    if (at === undefined) return undefined;
+    if (at !== null) due.set(key, at);
+  }
+  cards.settle(keysOf(byLibrary), position);
+  return due;
 }
 
 // The library's sentences whose next review time has passed at `now`, most
-// overdue first. `records` are the library's, oldest first; a sentence
-// without records has never been studied and is not due. `libraryPath`
-// tells the sentences of different libraries apart in the kept cards.
-//
-// The records are read once, in order, each graded and checked against its
-// sentence's kept card as it comes; only the records after those a card was
-// made from are held and fed to the scheduler. Records are grouped by
-// sentence only for the sentences whose kept card turns out to be stale.
-export function dueSentences(
-  sentences: readonly SentenceInfo[],
-  records: readonly ReviewRecord[],
+// overdue first.
+export function dueSentencesOfLibrary(
+  library: LibraryWithMeta,
+  dueTimes: DueTimes,
   now: number,
-  libraryPath = "",
 ): SentenceInfo[] {
-  const bySentence = new Map<string, SentenceReviews>();
-  for (const sentence of sentences) {
-    const key = sentenceKey(sentence);
-    if (bySentence.has(key)) continue;
-    const cardKey = `${libraryPath}\n${key}`;
-    const feed = sharedCards.feed(cardKey);
-    bySentence.set(key, { cardKey, length: sentence.text.length, feed });
-  }
-  for (const record of records) {
-    const reviews = bySentence.get(record.sentenceId);
-    if (reviews) reviews.feed.add(record.createdAt, gradeFromTyping(reviews.length, record));
-  }
-  let grouped: Map<string, ReviewRecord[]> | undefined;
-  for (const [key, reviews] of bySentence) {
-    if (reviews.feed.count === 0) continue;
-    reviews.due = sharedCards.dueAfter(reviews.cardKey, reviews.feed);
-    if (reviews.due !== undefined) continue;
-    grouped ??= groupBy(records, (record) => record.sentenceId);
-    reviews.due = sharedCards.dueAt(reviews.cardKey, reviewsOf(reviews.length, grouped.get(key)!));
-  }
   const due: { sentence: SentenceInfo; at: number }[] = [];
-  for (const sentence of sentences) {
-    const at = bySentence.get(sentenceKey(sentence))!.due;
+  for (const sentence of library.library.sentenceInfos) {
+    const at = dueTimes.get(cardKey(library.relativePath, sentence));
     if (at !== undefined && at <= now) due.push({ sentence, at });
   }
   return due.sort((a, b) => a.at - b.at).map(({ sentence }) => sentence);
 }
 
-// The records of all libraries grouped by library, once for each fetched
-// list (every library card asks for its own).
-const groupedRecords = new WeakMap<readonly ReviewRecordRow[], Map<string, ReviewRecordRow[]>>();
-
-function recordsOfLibrary(records: readonly ReviewRecordRow[], relativePath: string) {
-  let byLibrary = groupedRecords.get(records);
-  if (!byLibrary) {
-    byLibrary = groupBy(records, (record) => record.filePath);
-    groupedRecords.set(records, byLibrary);
-  }
-  return byLibrary.get(relativePath) ?? [];
-}
-
-// The due sentences of one library, from the records of all libraries.
-export function dueSentencesOfLibrary(
-  library: LibraryWithMeta,
-  records: readonly ReviewRecordRow[],
-  now: number,
-): SentenceInfo[] {
-  const own = recordsOfLibrary(records, library.relativePath);
-  return dueSentences(library.library.sentenceInfos, own, now, library.relativePath);
-}
-
 // How many sentences are due across the libraries.
 export function dueCountAcrossLibraries(
   libraries: readonly LibraryWithMeta[],
-  records: readonly ReviewRecordRow[],
+  dueTimes: DueTimes,
   now: number,
 ): number {
   return libraries.reduce(
-    (sum, library) => sum + dueSentencesOfLibrary(library, records, now).length,
+    (sum, library) => sum + dueSentencesOfLibrary(library, dueTimes, now).length,
     0,
   );
 }

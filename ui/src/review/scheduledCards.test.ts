@@ -30,8 +30,8 @@ function textStore(): CardStore & { text: string | null } {
     load() {
       return parseKeptCards(this.text);
     },
-    save(cards) {
-      this.text = serializeKeptCards(cards);
+    save(kept) {
+      this.text = serializeKeptCards(kept);
     },
   };
 }
@@ -81,10 +81,12 @@ describe("ScheduledCards with a store", () => {
     count,
     fingerprint: reviewsFingerprint(listed(reviews), count),
     due: 1,
+    lastAt: reviews[count - 1].at,
+    length: 0,
     card: () => createEmptyCard(new Date(1)),
   });
   const storeOf = (kept: KeptCard): CardStore => ({
-    load: () => new Map([["s", kept]]),
+    load: () => ({ cards: new Map([["s", kept]]) }),
     save: () => {},
   });
 
@@ -108,6 +110,6 @@ describe("ScheduledCards with a store", () => {
     cards.dueAt("b", listed(first));
     expect(store.text).toBeNull();
     vi.runAllTimers();
-    expect([...parseKeptCards(store.text).keys()]).toEqual(["a", "b"]);
+    expect([...parseKeptCards(store.text).cards.keys()]).toEqual(["a", "b"]);
   });
 });

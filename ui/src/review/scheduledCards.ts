@@ -41,21 +41,44 @@ export interface Reviews {
   grade: readonly Grade[];
 }
 
-// A card and what it was made from: the number of reviews fed to it and their
-// fingerprint.
+// A card and what it was made from: the number of reviews fed to it, their
+// fingerprint, the time of the last one, and the length of the sentence they
+// were graded at.
 export interface KeptCard {
   count: number;
   fingerprint: string;
   due: number;
+  lastAt: number;
+  length: number;
   // The card itself, wanted only when new reviews are fed to it; nothing if
   // it cannot be read back.
   card(): Card | undefined;
 }
 
+// Where the study log stood when the cards were made: every record up to
+// `lastId` was read, and `signature` is the log's signature up to it.
+export interface LogPosition {
+  lastId: number;
+  signature: string;
+}
+
+// The cards' extent: the log position they were made at, and the sentences
+// of the libraries of the time that had no record up to it (those with one
+// have a card).
+export interface LogExtent extends LogPosition {
+  unstudied: ReadonlySet<string>;
+}
+
+// The cards as kept, with their extent when it is known.
+export interface KeptCards {
+  cards: Map<string, KeptCard>;
+  extent?: LogExtent;
+}
+
 // Where cards are kept from one start of the window to the next.
 export interface CardStore {
-  load(): Map<string, KeptCard>;
-  save(cards: ReadonlyMap<string, KeptCard>): void;
+  load(): KeptCards;
+  save(kept: KeptCards): void;
 }
 
 // A sentence's reviews as they are read, oldest first, checked on the way
@@ -63,10 +86,21 @@ export interface CardStore {
 // card was made from are held (all of them when there is no card).
 export class ReviewFeed {
   readonly held: { at: number[]; grade: Grade[] } = { at: [], grade: [] };
-  private readonly hash = new FingerprintHash();
-  private keptStillHolds = false;
 
-  constructor(readonly kept?: KeptCard) {}
+  constructor(
+    readonly kept?: KeptCard,
+    private readonly hash = new FingerprintHash(),
+    private keptStillHolds = false,
+  ) {}
+
+  // A feed of the reviews after those the kept card was made from, when the
+  // others are known to be unchanged; nothing if its fingerprint cannot be
+  // taken up again.
+  static after(kept: KeptCard): ReviewFeed | undefined {
+    const hash = FingerprintHash.resume(kept.fingerprint);
+    if (hash?.count !== kept.count) return undefined;
+    return new ReviewFeed(kept, hash, true);
+  }
 
   get count(): number {
     return this.hash.count;
@@ -81,6 +115,11 @@ export class ReviewFeed {
     if (this.hash.count === this.kept?.count) {
       this.keptStillHolds = this.hash.value() === this.kept.fingerprint;
     }
+  }
+
+  addAll(reviews: Reviews): this {
+    reviews.at.forEach((at, i) => this.add(at, reviews.grade[i]));
+    return this;
   }
 
   // Whether the reviews the kept card was made from are still the first
@@ -100,8 +139,11 @@ export class ReviewFeed {
 // after those a card was made from are fed. A card is reused only while the
 // reviews it was made from are still the first ones of the sentence,
 // unchanged; anything else is fed afresh.
+//
+// With their extent known, the cards also answer from the records added
+// after it alone (dueAfterExtent), without the records they were made from.
 export class ScheduledCards {
-  private cards?: Map<string, KeptCard>;
+  private kept?: KeptCards;
   private saveTimer?: ReturnType<typeof setTimeout>;
 
   constructor(private readonly store?: CardStore) {}
@@ -109,38 +151,103 @@ export class ScheduledCards {
   // A feed for the reviews of the sentence under `key`, checked against its
   // kept card.
   feed(key: string): ReviewFeed {
-    return new ReviewFeed(this.keptCards().get(key));
+    return new ReviewFeed(this.keptCards().cards.get(key));
   }
 
-  // When the sentence under `key` is next due after the reviews read into
-  // `feed` (at least one), or nothing when its kept card turned out to be
-  // made from other reviews: a feed without a card (`new ReviewFeed()`) of
-  // all of them is wanted then.
-  dueAfter(key: string, feed: ReviewFeed): number | undefined {
+  // When the sentence under `key`, of `length` characters, is next due after
+  // the reviews read into `feed` (at least one), or nothing when its kept
+  // card turned out to be made from other reviews: a feed without a card
+  // (`new ReviewFeed()`) of all of them is wanted then.
+  dueAfter(key: string, feed: ReviewFeed, length = 0): number | undefined {
     const { kept, held } = feed;
     if (kept && !feed.continuesKeptCard()) return undefined;
-    if (kept && held.at.length === 0) return kept.due;
+    if (kept && held.at.length === 0) {
+      // The same grades at another length: the card holds for this one.
+      if (kept.length !== length) {
+        kept.length = length;
+        this.saveSoon();
+      }
+      return kept.due;
+    }
     let card = kept ? kept.card() : createEmptyCard(new Date(held.at[0]));
     if (!card) return undefined;
     for (let i = 0; i < held.at.length; i++) {
       card = scheduler.next(card, new Date(held.at[i]), held.grade[i]).card;
     }
     const made = card;
-    const fingerprint = feed.fingerprint();
-    const count = feed.count;
-    this.keptCards().set(key, { count, fingerprint, due: made.due.getTime(), card: () => made });
+    this.keptCards().cards.set(key, {
+      count: feed.count,
+      fingerprint: feed.fingerprint(),
+      due: made.due.getTime(),
+      lastAt: held.at[held.at.length - 1],
+      length,
+      card: () => made,
+    });
     this.saveSoon();
     return made.due.getTime();
   }
 
-  // When the sentence under `key` is next due after `reviews` (oldest first,
-  // at least one).
-  dueAt(key: string, reviews: Reviews): number {
-    const fed = (feed: ReviewFeed) => {
-      reviews.at.forEach((at, i) => feed.add(at, reviews.grade[i]));
-      return feed;
-    };
-    return this.dueAfter(key, fed(this.feed(key))) ?? this.dueAfter(key, fed(new ReviewFeed()))!;
+  // When the sentence under `key`, of `length` characters, is next due after
+  // `reviews` (oldest first, at least one).
+  dueAt(key: string, reviews: Reviews, length = 0): number {
+    return (
+      this.dueAfter(key, this.feed(key).addAll(reviews), length) ??
+      this.dueAfter(key, new ReviewFeed().addAll(reviews), length)!
+    );
+  }
+
+  // The extent of the cards, when it is known.
+  extent(): LogExtent | undefined {
+    return this.keptCards().extent;
+  }
+
+  // When the sentence under `key`, of `length` characters, is next due, from
+  // its reviews among the records added after the cards' extent (oldest
+  // first; none when it has none): null when it has never been studied, and
+  // nothing when its card cannot say and all its records are wanted: a
+  // sentence the extent does not know, one graded at another length, or one
+  // with a record added that is older than its card's last review.
+  dueAfterExtent(key: string, length: number, added?: Reviews): number | null | undefined {
+    const { cards, extent } = this.keptCards();
+    const kept = cards.get(key);
+    if (!kept) {
+      if (!extent?.unstudied.has(key)) return undefined;
+      return added ? this.dueAfter(key, new ReviewFeed().addAll(added), length) : null;
+    }
+    if (kept.length !== length) return undefined;
+    if (!added) return kept.due;
+    if (added.at[0] < kept.lastAt) return undefined;
+    const feed = ReviewFeed.after(kept);
+    return feed && this.dueAfter(key, feed.addAll(added), length);
+  }
+
+  // Ends a computation of every library's sentences (`keys`) from the log up
+  // to `position` (nothing when the records read have no known position):
+  // the cards of other sentences go, the others carry this extent.
+  settle(keys: ReadonlySet<string>, position?: LogPosition): void {
+    const kept = this.keptCards();
+    for (const key of kept.cards.keys()) {
+      if (!keys.has(key)) {
+        kept.cards.delete(key);
+        this.saveSoon();
+      }
+    }
+    const before = kept.extent;
+    if (!position) {
+      if (before) this.saveSoon();
+      kept.extent = undefined;
+      return;
+    }
+    const unstudied = new Set<string>();
+    for (const key of keys) if (!kept.cards.has(key)) unstudied.add(key);
+    const same =
+      before?.lastId === position.lastId &&
+      before.signature === position.signature &&
+      before.unstudied.size === unstudied.size &&
+      [...unstudied].every((key) => before.unstudied.has(key));
+    if (same) return;
+    kept.extent = { lastId: position.lastId, signature: position.signature, unstudied };
+    this.saveSoon();
   }
 
   // Reads the cards kept in the store ahead of their first use.
@@ -153,16 +260,16 @@ export class ScheduledCards {
     if (this.saveTimer === undefined) return;
     clearTimeout(this.saveTimer);
     this.saveTimer = undefined;
-    if (this.cards) this.store?.save(this.cards);
+    if (this.kept) this.store?.save(this.kept);
   }
 
-  private keptCards(): Map<string, KeptCard> {
-    this.cards ??= this.store?.load() ?? new Map<string, KeptCard>();
-    return this.cards;
+  private keptCards(): KeptCards {
+    this.kept ??= this.store?.load() ?? { cards: new Map<string, KeptCard>() };
+    return this.kept;
   }
 
-  // The cards are written once the computations of the moment are done (all
-  // library cards of a screen compute theirs in turn), off their path.
+  // The cards are written once the computations of the moment are done,
+  // off their path.
   private saveSoon(): void {
     if (!this.store || this.saveTimer !== undefined) return;
     this.saveTimer = setTimeout(() => this.saveNow(), SAVE_DELAY_MS);

@@ -1,6 +1,7 @@
 import type { Invoke } from "../client/bridge";
 import type { Client } from "../client/Client";
 import { clientFromTable } from "../client/methodTable";
+import { studyLogClient } from "./studyLog";
 
 // Calls that a test did not announce. The suite's afterEach fails the test
 // when any were made, so a screen calling the backend unexpectedly is caught
@@ -41,7 +42,7 @@ export function fakeBridge(handlers: Record<string, CommandHandler>): FakeBridge
 // the statistics screen, "no libraries", so that tests of that first content
 // need not announce them.
 const reviewDefaults: Partial<Client> = {
-  fetchReviewRecords: () => Promise.resolve([]),
+  ...studyLogClient([]),
   fetchStudyDayCounts: () => Promise.resolve([]),
   fetchRecentMistakePositions: () => Promise.resolve([]),
   loadLibraryFiles: () => Promise.resolve({ libraryWithMetas: [], warnings: [] }),

@@ -3,6 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import { routes } from "../../app/routes";
 import type { LibraryWithMeta, LoadLibraryFilesResponse } from "../../client/types";
 import { fakeClient } from "../../test/fakes";
+import { studyLogClient } from "../../test/studyLog";
 import { renderWithProviders } from "../../test/render";
 // The routes load this screen's code when first shown; imported here, it is
 // compiled before the cases run rather than inside their wait for the screen.
@@ -146,12 +147,11 @@ describe("LibraryCard review count", () => {
         Promise.resolve({ libraryWithMetas: [library("a", 3), library("b", 3)], warnings: [] }),
       fetchStudyLogFileSummary: () =>
         Promise.resolve([{ completedSentenceCount: 0, studyingSentenceCount: 2 }]),
-      fetchReviewRecords: () =>
-        Promise.resolve([
-          failed("a.quillora.yaml", "Sentence 0."),
-          failed("a.quillora.yaml", "Sentence 2."),
-          failed("a.quillora.yaml", "Sentence 9."),
-        ]),
+      ...studyLogClient([
+        failed("a.quillora.yaml", "Sentence 0."),
+        failed("a.quillora.yaml", "Sentence 2."),
+        failed("a.quillora.yaml", "Sentence 9."),
+      ]),
     });
     renderWithProviders(null, { routes: listRoutes, client, path: "/local_library" });
 

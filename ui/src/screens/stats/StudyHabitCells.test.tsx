@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LibraryWithMeta, ReviewRecordRow } from "../../client/types";
 import { ScreenFrame } from "../../shell/ScreenFrame";
 import { fakeClient } from "../../test/fakes";
+import { studyLogClient } from "../../test/studyLog";
 import { renderWithProviders } from "../../test/render";
 import { StudyHabitCells } from "./StudyHabitCells";
 
@@ -48,8 +49,7 @@ describe("StudyHabitCells", () => {
             libraryWithMetas: [library("a.yaml", ["1", "2"]), library("b.yaml", ["1"])],
             warnings: [],
           }),
-        fetchReviewRecords: () =>
-          Promise.resolve([failed("a.yaml", "1"), failed("a.yaml", "2"), failed("b.yaml", "1")]),
+        ...studyLogClient([failed("a.yaml", "1"), failed("a.yaml", "2"), failed("b.yaml", "1")]),
         fetchStudyDayCounts: () =>
           Promise.resolve([
             { date: "2024-05-01", sentenceCount: 4 },
@@ -83,7 +83,7 @@ describe("StudyHabitCells", () => {
       <ScreenFrame>
         <StudyHabitCells />
       </ScreenFrame>,
-      { client: fakeClient({ fetchReviewRecords: () => Promise.reject(failure) }) },
+      { client: fakeClient({ fetchReviewLogSignature: () => Promise.reject(failure) }) },
     );
 
     await screen.findByText("エラーが発生しました");

@@ -10,6 +10,7 @@ import type {
 } from "../../../client/types";
 import { ScreenFrame } from "../../../shell/ScreenFrame";
 import { fakeClient } from "../../../test/fakes";
+import { studyLogClient } from "../../../test/studyLog";
 import { renderWithProviders } from "../../../test/render";
 import { defaultPracticeValue, PracticeContext } from "../PracticeContext";
 import { PracticeStartScreen } from "./PracticeStartScreen";
@@ -74,8 +75,14 @@ function studyClient({ completed, studying }: Study, overrides: Partial<Client> 
   });
 }
 
+// The library is also the one library of the list, as the due list reads
+// the sentences of every library.
 function renderStart(library: LibraryWithMeta, client: Client) {
   const start = vi.fn();
+  const listed: Client = {
+    ...client,
+    loadLibraryFiles: () => Promise.resolve({ libraryWithMetas: [library], warnings: [] }),
+  };
   const rendered = renderWithProviders(
     <ScreenFrame>
       <PracticeContext.Provider
@@ -84,7 +91,7 @@ function renderStart(library: LibraryWithMeta, client: Client) {
         <PracticeStartScreen />
       </PracticeContext.Provider>
     </ScreenFrame>,
-    { client, path: "/dictation" },
+    { client: listed, path: "/dictation" },
   );
   return { start, ...rendered };
 }
@@ -277,8 +284,10 @@ describe("PracticeStartScreen review choice", () => {
     const records = Array.from({ length: 12 }, (_, i) => failed(path, `s${i + 6}`, i + 2))
       .reverse()
       .concat(failed("other.quillora.yaml", "s1", 50));
+    const log = studyLogClient(records);
     const client = studyClient(someStudied, {
-      fetchReviewRecords: vi.fn().mockResolvedValue(records),
+      ...log,
+      fetchReviewRecords: vi.fn(log.fetchReviewRecords),
     });
     const { start } = renderStart(twentyFive, client);
 
@@ -297,15 +306,12 @@ describe("PracticeStartScreen review choice", () => {
       "s9",
       "s8",
     ]);
-    expect(client.fetchReviewRecords).toHaveBeenCalledWith({});
+    expect(client.fetchReviewRecords).toHaveBeenCalledWith({ afterId: 0, lastId: 13 });
   });
 
   it("runs the due sentences from the button too", async () => {
     const records = [failed(path, "s3", 5), failed(path, "s2", 3)];
-    const { start } = renderStart(
-      twentyFive,
-      studyClient(someStudied, { fetchReviewRecords: () => Promise.resolve(records) }),
-    );
+    const { start } = renderStart(twentyFive, studyClient(someStudied, studyLogClient(records)));
 
     fireEvent.click(await screen.findByRole("button", { name: "復習 2 回 (5)" }));
     expect(startedKeys(start)).toEqual(["s3", "s2"]);
@@ -314,10 +320,7 @@ describe("PracticeStartScreen review choice", () => {
   it("without due sentences hides the choice, and its key does nothing", async () => {
     // Only another library's sentence is due.
     const records = [failed("other.quillora.yaml", "s1", 5)];
-    const { start } = renderStart(
-      twentyFive,
-      studyClient(someStudied, { fetchReviewRecords: () => Promise.resolve(records) }),
-    );
+    const { start } = renderStart(twentyFive, studyClient(someStudied, studyLogClient(records)));
 
     await screen.findByText("ランダムに 10 回 (4)");
     expect(screen.queryByText(/復習/)).not.toBeInTheDocument();
@@ -329,7 +332,7 @@ describe("PracticeStartScreen review choice", () => {
     const failure = { name: "Generic", message: "failed to fetch record: no such column" };
     renderStart(
       twentyFive,
-      studyClient(someStudied, { fetchReviewRecords: () => Promise.reject(failure) }),
+      studyClient(someStudied, { fetchReviewLogSignature: () => Promise.reject(failure) }),
     );
 
     await screen.findByText("エラーが発生しました");

@@ -1,0 +1,64 @@
+import type { Client } from "../client/Client";
+import type { ReviewLogSignatureRow, ReviewRecordRow } from "../client/types";
+
+// A study record as the log holds it, with its id.
+export type LoggedRecord = ReviewRecordRow & { id: number };
+
+// One part of the signature, summed as the template sums it.
+function signaturePart(
+  part: ReviewLogSignatureRow["part"],
+  records: readonly LoggedRecord[],
+): ReviewLogSignatureRow {
+  const sum = (term: (record: LoggedRecord) => number) =>
+    records.reduce((total, record) => total + term(record), 0);
+  return {
+    part,
+    recordCount: records.length,
+    idSum: sum(({ id }) => id),
+    secondSum: sum(({ createdAt }) => Math.trunc(createdAt / 1000)),
+    millisecondSum: sum(({ createdAt }) => createdAt % 1000),
+    placedTimeSum: sum(({ id, createdAt }) => (id % 4096) * (createdAt % 4096)),
+    hintSum: sum(({ hintCount }) => hintCount),
+    audioSum: sum(({ audioCount }) => audioCount),
+    mistakeSum: sum(({ mistakeCount }) => mistakeCount ?? 0),
+    durationSum: sum(({ durationMs }) => durationMs),
+    rateSum: sum(({ playbackRate }) => Math.round((playbackRate ?? 1) * 1000)),
+    textSum: sum(
+      ({ filePath, sentenceId }) =>
+        filePath.length * 65536 +
+        sentenceId.length * 256 +
+        (sentenceId.codePointAt(sentenceId.length - 1) ?? 0),
+    ),
+    lastId: records.length > 0 ? Math.max(...records.map(({ id }) => id)) : null,
+  };
+}
+
+// The two review queries of the client, answered from `records` as the
+// database answers them: the signature of the records up to an id and after
+// it, and the records in an id range, oldest first. Records without an id
+// are numbered in the order given.
+export function studyLogClient(
+  records: readonly (ReviewRecordRow | LoggedRecord)[],
+): Pick<Client, "fetchReviewLogSignature" | "fetchReviewRecords"> {
+  const logged = records.map((record, i) => ({ id: i + 1, ...record }));
+  return {
+    fetchReviewLogSignature: ({ keptId }) =>
+      Promise.resolve([
+        signaturePart(
+          "kept",
+          logged.filter(({ id }) => id <= keptId),
+        ),
+        signaturePart(
+          "after",
+          logged.filter(({ id }) => id > keptId),
+        ),
+      ]),
+    fetchReviewRecords: ({ afterId, lastId }) =>
+      Promise.resolve(
+        logged
+          .filter(({ id }) => id > afterId && id <= lastId)
+          .sort((a, b) => a.createdAt - b.createdAt || a.id - b.id)
+          .map(({ id: _id, ...record }) => record),
+      ),
+  };
+}
