@@ -2,6 +2,7 @@
 // interface renders them and run through fetch_rows_by_query on hand-made rows.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -249,7 +250,8 @@ TEST(ReviewQueries, ListEveryRecordOldestFirstAndCountLocalDays) {
                                                     }));
   // The records after a kept id (1, the first written) up to a last one, oldest first.
   EXPECT_EQ(run(db, "fetch_review_records", {{"afterId", "1"}, {"lastId", "3"}}),
-            Json::array({review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7), review_row("b.yaml", "s1", 3, 0, 400, second)}));
+            Json::array(
+                {review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7), review_row("b.yaml", "s1", 3, 0, 400, second)}));
   EXPECT_EQ(run(db, "fetch_review_records", {{"afterId", "1"}, {"lastId", "2"}}),
             Json::array({review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7)}));
   EXPECT_EQ(run(db, "fetch_review_records", {{"afterId", "3"}, {"lastId", "3"}}), Json::array());
@@ -264,11 +266,19 @@ TEST(ReviewQueries, ListEveryRecordOldestFirstAndCountLocalDays) {
   }
 }
 
+// The two parts of the signature by name; the sums, which SQLite's total() gives as reals, as the
+// whole numbers they must be.
 Json signature(StudyLogDatabase& db, std::int64_t kept_id) {
   Json parts = Json::object();
   for (Json row : run(db, "fetch_review_log_signature", {{"keptId", std::to_string(kept_id)}})) {
     std::string part = row["part"];
     row.erase("part");
+    for (auto& [name, value] : row.items()) {
+      if (!value.is_number_float()) continue;
+      const double sum = value.get<double>();
+      EXPECT_EQ(sum, std::floor(sum)) << name;
+      value = static_cast<std::int64_t>(sum);
+    }
     parts[part] = row;
   }
   return parts;
@@ -282,7 +292,8 @@ TEST(ReviewQueries, SignTheLogUpToAKeptIdAndAfterIt) {
   const Json empty = Json::parse(R"({"recordCount":0,"idSum":0,"secondSum":0,"millisecondSum":0,
       "placedTimeSum":0,"hintSum":0,"audioSum":0,"mistakeSum":0,"durationSum":0,"rateSum":0,"textSum":0,
       "lastId":null})");
-  EXPECT_EQ(signature(db, 0), Json({{"kept", empty}, {"after", empty}}));
+  EXPECT_EQ(signature(db, 0)["kept"], empty);
+  EXPECT_EQ(signature(db, 0)["after"], empty);
 
   db.add("a.yaml", "s1", 1, 2, 300, 4100);
   db.add("a.yaml", "s22", 0, 1, 500, 9007);
@@ -295,17 +306,17 @@ TEST(ReviewQueries, SignTheLogUpToAKeptIdAndAfterIt) {
   const Json after = Json::parse(R"({"recordCount":1,"idSum":3,"secondSum":12,"millisecondSum":345,
       "placedTimeSum":171,"hintSum":3,"audioSum":0,"mistakeSum":0,"durationSum":700,"rateSum":1000,
       "textSum":393592,"lastId":3})");
-  EXPECT_EQ(signature(db, 2), Json({{"kept", kept}, {"after", after}}));
+  EXPECT_EQ(signature(db, 2)["kept"], kept);
+  EXPECT_EQ(signature(db, 2)["after"], after);
 
   db.add("b.yaml", "y", 0, 0, 100, 20000);
   EXPECT_EQ(signature(db, 2)["kept"], kept);
   EXPECT_EQ(signature(db, 2)["after"]["lastId"], 4);
 
-  for (const std::string edit : {"update study_logs set created_at = 4101 where id = 1",
-                                 "update study_logs set sentence_id = 's2' where id = 2",
-                                 "update study_logs set playback_rate = 0.75 where id = 2",
-                                 "update study_logs set mistake_count = 1 where id = 1",
-                                 "delete from study_logs where id = 2"}) {
+  for (const std::string edit :
+       {"update study_logs set created_at = 4101 where id = 1", "update study_logs set sentence_id = 's2' where id = 2",
+        "update study_logs set playback_rate = 0.75 where id = 2",
+        "update study_logs set mistake_count = 1 where id = 1", "delete from study_logs where id = 2"}) {
     StudyLogDatabase edited;
     edited.add("a.yaml", "s1", 1, 2, 300, 4100);
     edited.add("a.yaml", "s22", 0, 1, 500, 9007);

@@ -3,7 +3,8 @@
 // fifth choice and its run, and the statistics screen's review count,
 // calendar and streak follow from them. A page started again with the cards
 // it kept reads only the records added since, unless one of them comes
-// before its sentence's last review, and counts what a fresh page counts.
+// before its sentence's last review, and counts what a page with nothing kept
+// counts.
 import assert from "node:assert/strict";
 import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
@@ -40,10 +41,18 @@ function recordReads(page) {
   return reads;
 }
 
+// The statistics screen's count of due sentences once it has stopped
+// counting up.
 async function dueOnStatistics(page) {
-  const due = page.locator(".MuiPaper-root", { hasText: "今日の復習" });
-  await due.locator("h1").waitFor();
-  return Number(await due.locator("h1").textContent());
+  const number = page.locator(".MuiPaper-root", { hasText: "今日の復習" }).last().locator("h1");
+  await number.waitFor();
+  let shown = await number.textContent();
+  for (;;) {
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    const now = await number.textContent();
+    if (now === shown) return Number(now);
+    shown = now;
+  }
 }
 
 async function record(sentenceId, { daysAgo, hintCount, durationMs }) {
@@ -125,10 +134,11 @@ describe("review", () => {
   it("counts from the cards a page kept and the records added since what a fresh page counts", async () => {
     const page = await session.browser.newPage();
     const reads = recordReads(page);
+    // The pages of the tests share their storage: the cards the statistics
+    // screen kept after the run answer alone.
     await page.goto(new URL("/stats", session.devhost.url).href);
     assert.equal(await dueOnStatistics(page), 9);
-    assert.deepEqual(reads.splice(0), [0]);
-    // The cards are written shortly after the computation.
+    assert.deepEqual(reads.splice(0), []);
     await page.waitForFunction(() =>
       localStorage.getItem("quillora.review.cards")?.includes('"lastId":14'),
     );
@@ -150,8 +160,10 @@ describe("review", () => {
     assert.equal(await dueOnStatistics(page), 10);
     assert.deepEqual(reads.splice(0), [15, 0]);
 
-    const fresh = await session.browser.newPage();
-    await fresh.goto(new URL("/stats", session.devhost.url).href);
-    assert.equal(await dueOnStatistics(fresh), 10);
+    // The same page with nothing kept reads every record and counts the same.
+    await page.evaluate(() => localStorage.removeItem("quillora.review.cards"));
+    await page.reload();
+    assert.equal(await dueOnStatistics(page), 10);
+    assert.deepEqual(reads.splice(0), [0]);
   });
 });

@@ -7,7 +7,7 @@
 -- numbers the interface reads exactly, and it adds the two parts for the
 -- signature of the whole log. lastId is the part's largest id (null when it
 -- has no record).
--- Placeholders: {{keptId}}.
+-- Placeholders: keptId (see README.md in this folder).
 with parts(part, after_id, last_id) as (
   values
     ('kept', -9223372036854775808, cast({{keptId}} as integer)),

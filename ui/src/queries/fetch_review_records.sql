@@ -4,7 +4,7 @@
 -- added since the schedule's kept cards were made, or with afterId 0 (ids
 -- start at 1) every record up to lastId. The upper bound keeps the read to
 -- the records the signature read just before covered.
--- Placeholders: {{afterId}}, {{lastId}}.
+-- Placeholders: afterId and lastId (see README.md in this folder).
 select
   file_path,
   sentence_id,
