@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds kSpeechConnectAfter(2000);
 void run() {
   // The speech service's start (a second or more of work when it is not
   // running yet) waits until the page has drawn its first screen, unless a
-  // call needs speech before.
+  // call needs speech before (a first start's diagnose, with no voices kept).
   Backends backends = system_backends(kSpeechConnectAfter);
   // The audio thread starts before anything else exists.
   AudioPlayer player = create_audio_player(backends.open_audio_output);

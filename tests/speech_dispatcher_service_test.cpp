@@ -220,6 +220,14 @@ class SpeechDispatcherService : public ::testing::Test {
   // What the service is told (and what is kept) before the synthesiser is made.
   virtual void prepare_service() {}
 
+  // Waits until the service has had a request; false when none came.
+  bool service_was_reached() const {
+    for (int attempt = 0; attempt < 500 && service.requests().empty(); ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return !service.requests().empty();
+  }
+
   testing::TempDir dir;
   FakeSpeechService service{dir / "speechd.sock"};
   std::filesystem::path kept_file = dir / "cache" / "speech-voices.json";
@@ -388,14 +396,6 @@ TEST_F(NeverEndingVoiceListing, AnswersWithinTheWaitAndThenFailsAtOnceForAWhile)
 class ServiceNotAnsweringYet : public SpeechDispatcherService {
  protected:
   void prepare_service() override { service.go_silent(); }
-
-  // Waits until the service has had a request; false when none came.
-  bool service_was_reached() const {
-    for (int attempt = 0; attempt < 500 && service.requests().empty(); ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return !service.requests().empty();
-  }
 };
 
 TEST_F(ServiceNotAnsweringYet, TheStartUpHookRegistersTheSynthesiserWithoutWaitingForIt) {
@@ -450,6 +450,21 @@ TEST_F(KeptVoicesAndALateConnection, TheFirstCallThatNeedsTheServiceConnectsAtOn
   auto spoken = synthesiser->speak("hello", true);
   ASSERT_TRUE(spoken) << spoken.error().debug;
   EXPECT_EQ(service.spoken(), std::vector<std::string>{"hello"});
+}
+
+// A first start: nothing kept, so the first screen's diagnose will need the
+// listing, which therefore connects without waiting for a call.
+class NothingKeptAndALateConnection : public SpeechDispatcherService {
+ protected:
+  NothingKeptAndALateConnection() { connect_after = std::chrono::hours(1); }
+};
+
+TEST_F(NothingKeptAndALateConnection, TheListingConnectsAtOnceAndKeepsWhatItFound) {
+  ASSERT_TRUE(service_was_reached());
+  auto voices = synthesiser->voices();
+  ASSERT_TRUE(voices) << voices.error().debug;
+  EXPECT_EQ(*voices, kListedVoices);
+  EXPECT_EQ(read_kept_voices(kept_file), kListedVoices);
 }
 
 TEST(SpeechDispatcherReachability, CreatingFailsOnlyWhenNoServiceListensAndNoneCanBeStarted) {

@@ -86,8 +86,23 @@ constexpr std::chrono::seconds kListingWait(10);
 // A voice listing is about 400 KB for espeak-ng; far more is not a listing.
 constexpr std::size_t kMaxVoiceListBytes = 64 * 1024 * 1024;
 
-void free_address(SPDConnectionAddress* address) { SPDConnectionAddress__free(address); }
-using address_handle = handle<SPDConnectionAddress*, free_address>;
+// Where the service is, read once (libspeechd reads it from the environment
+// or derives it from the user's directories) so that every connection of a
+// synthesiser, even one opened much later, goes to the same place.
+using ServiceAddress = std::shared_ptr<const SPDConnectionAddress>;
+
+SpeechResult<ServiceAddress> resolve_service_address() {
+  char* error = nullptr;
+  SPDConnectionAddress* address = spd_get_default_address(&error);
+  c_string_handle error_text(error);
+  if (!address) {
+    return std::unexpected(
+        speech_service_error(std::string("no address for speech-dispatcher: ") + (error ? error : "no reason given")));
+  }
+  return ServiceAddress(address, [](const SPDConnectionAddress* done) {
+    SPDConnectionAddress__free(const_cast<SPDConnectionAddress*>(done));
+  });
+}
 
 // One opening of a connection, on a thread of its own (spd_open2 has no time
 // limit). The thread may first wait until it is told to go or its start time
@@ -97,11 +112,14 @@ class ConnectionAttempt {
   using Clock = std::chrono::steady_clock;
 
   // Starts the attempt; it connects at go() or at `start_by`, whichever is first.
-  static std::shared_ptr<ConnectionAttempt> begin(std::string connection_name, Clock::time_point start_by) {
+  static std::shared_ptr<ConnectionAttempt> begin(ServiceAddress address, std::string connection_name,
+                                                  Clock::time_point start_by) {
     auto attempt = std::make_shared<ConnectionAttempt>();
     attempt->start_by_ = start_by;
     try {
-      std::thread([attempt, name = std::move(connection_name)] { attempt->connect(name); }).detach();
+      std::thread([attempt, address = std::move(address), name = std::move(connection_name)] {
+        attempt->connect(*address, name);
+      }).detach();
     } catch (const std::system_error& e) {
       attempt->finish(nullptr, std::string("cannot start a thread: ") + e.what());
     }
@@ -155,7 +173,7 @@ class ConnectionAttempt {
   }
 
  private:
-  void connect(const std::string& name) {
+  void connect(const SPDConnectionAddress& address, const std::string& name) {
     {
       std::unique_lock lock(mutex_);
       changed_.wait_until(lock, start_by_, [&] { return go_ || abandoned_; });
@@ -164,7 +182,7 @@ class ConnectionAttempt {
     BrokenPipeGuard guard;
     char* error = nullptr;
     SPDConnection* connection =
-        spd_open2("quillora", name.c_str(), nullptr, SPD_MODE_SINGLE, nullptr, /*autospawn=*/1, &error);
+        spd_open2("quillora", name.c_str(), nullptr, SPD_MODE_SINGLE, &address, /*autospawn=*/1, &error);
     c_string_handle error_text(error);
     finish(connection, error ? error : "no reason given");
   }
@@ -205,8 +223,10 @@ SpeechResult<connection_handle> with_reply_limit(connection_handle connection) {
   return connection;
 }
 
-SpeechResult<connection_handle> open_connection(const char* connection_name, std::chrono::seconds limit) {
-  auto opened = ConnectionAttempt::begin(connection_name, ConnectionAttempt::Clock::now())->take(limit);
+SpeechResult<connection_handle> open_connection(ServiceAddress address, const char* connection_name,
+                                                std::chrono::seconds limit) {
+  auto opened =
+      ConnectionAttempt::begin(std::move(address), connection_name, ConnectionAttempt::Clock::now())->take(limit);
   if (!opened) return opened;
   return with_reply_limit(std::move(*opened));
 }
@@ -215,16 +235,9 @@ SpeechResult<connection_handle> open_connection(const char* connection_name, std
 // program is installed to be started there. Takes microseconds; the
 // connection itself is made later. An address that is not a local socket
 // counts as reachable.
-SpeechResult<> check_service_reachable() {
-  char* error = nullptr;
-  address_handle address(spd_get_default_address(&error));
-  c_string_handle error_text(error);
-  if (!address) {
-    return std::unexpected(
-        speech_service_error(std::string("no address for speech-dispatcher: ") + (error ? error : "no reason given")));
-  }
-  if (address.get()->method != SPD_METHOD_UNIX_SOCKET || !address.get()->unix_socket_name) return {};
-  const std::string socket_path = address.get()->unix_socket_name;
+SpeechResult<> check_service_reachable(const SPDConnectionAddress& address) {
+  if (address.method != SPD_METHOD_UNIX_SOCKET || !address.unix_socket_name) return {};
+  const std::string socket_path = address.unix_socket_name;
   struct stat found {};
   if (::stat(socket_path.c_str(), &found) == 0 && S_ISSOCK(found.st_mode)) return {};
   // The program libspeechd starts when nothing listens yet.
@@ -252,18 +265,21 @@ struct KeptVoices {
   std::shared_ptr<const std::vector<Voice>> voices;
 };
 
+// The base voices, as list_speech_dispatcher_voices, on a connection of its own to `address`.
+SpeechResult<std::vector<Voice>> list_voices_at(const ServiceAddress& address, std::chrono::seconds connect_limit);
+
 // Lists the voices on a thread of its own, and keeps a list that differs from
 // the kept one; an invalid future when no thread could be started. While the
 // synthesiser's first connection is pending (`first`), the listing waits for
 // it, so that only that connection starts the service; `needed` starts it now.
-VoiceListing start_voice_listing(std::chrono::seconds connect_limit, const KeptVoices& kept,
-                                 std::shared_ptr<ConnectionAttempt> first, bool needed) {
-  std::packaged_task<SpeechResult<std::vector<Voice>>()> task([connect_limit, kept, first, needed] {
+VoiceListing start_voice_listing(const ServiceAddress& address, std::chrono::seconds connect_limit,
+                                 const KeptVoices& kept, std::shared_ptr<ConnectionAttempt> first, bool needed) {
+  std::packaged_task<SpeechResult<std::vector<Voice>>()> task([address, connect_limit, kept, first, needed] {
     if (first) {
       if (needed) first->go();
       first->wait_for(kConnectTimeout);
     }
-    auto listed = list_speech_dispatcher_voices(connect_limit);
+    auto listed = list_voices_at(address, connect_limit);
     // Keeping is a saving for the next start; a failure to write costs nothing now.
     if (listed && kept.file && (!kept.voices || *kept.voices != *listed)) (void)keep_voices(*kept.file, *listed);
     return listed;
@@ -279,8 +295,9 @@ VoiceListing start_voice_listing(std::chrono::seconds connect_limit, const KeptV
 
 class SpeechDispatcher final : public Synthesiser {
  public:
-  SpeechDispatcher(std::shared_ptr<ConnectionAttempt> first, KeptVoices kept, VoiceListing listing)
-      : first_(std::move(first)), kept_(std::move(kept)), listing_(std::move(listing)) {}
+  SpeechDispatcher(ServiceAddress address, std::shared_ptr<ConnectionAttempt> first, KeptVoices kept,
+                   VoiceListing listing)
+      : address_(std::move(address)), first_(std::move(first)), kept_(std::move(kept)), listing_(std::move(listing)) {}
   ~SpeechDispatcher() override {
     if (first_) first_->abandon();
   }
@@ -313,11 +330,12 @@ class SpeechDispatcher final : public Synthesiser {
     const auto now = std::chrono::steady_clock::now();
     const bool finished = listing_.valid() && listing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     if (kept_.voices && !finished) {
-      if (!listing_.valid()) listing_ = start_voice_listing(kReconnectTimeout, kept_, first_, /*needed=*/false);
+      if (!listing_.valid())
+        listing_ = start_voice_listing(address_, kReconnectTimeout, kept_, first_, /*needed=*/false);
       if (listing_.valid()) return *kept_.voices;
     }
     if (listing_failure_ && now < listing_retry_after_ && !finished) return std::unexpected(*listing_failure_);
-    if (!listing_.valid()) listing_ = start_voice_listing(kReconnectTimeout, kept_, first_, /*needed=*/true);
+    if (!listing_.valid()) listing_ = start_voice_listing(address_, kReconnectTimeout, kept_, first_, /*needed=*/true);
     if (!listing_.valid()) {
       return listing_failed(now, speech_service_error("the voice listing could not be started"));
     }
@@ -420,7 +438,7 @@ class SpeechDispatcher final : public Synthesiser {
     if (!connection_) {
       auto now = std::chrono::steady_clock::now();
       if (reconnect_failure_ && now < retry_after_) return std::unexpected(*reconnect_failure_);
-      auto reopened = first_ ? take_first_connection() : open_connection("main", kReconnectTimeout);
+      auto reopened = first_ ? take_first_connection() : open_connection(address_, "main", kReconnectTimeout);
       if (!reopened) {
         reconnect_failure_ = reopened.error();
         retry_after_ = now + kReconnectPause;
@@ -447,6 +465,7 @@ class SpeechDispatcher final : public Synthesiser {
     return std::unexpected(std::move(error));
   }
 
+  ServiceAddress address_;
   std::shared_ptr<ConnectionAttempt> first_;  // until the first connection is taken
   connection_handle connection_;
   std::optional<SpeechError> reconnect_failure_;
@@ -463,8 +482,16 @@ class SpeechDispatcher final : public Synthesiser {
 }  // namespace
 
 SpeechResult<std::vector<Voice>> list_speech_dispatcher_voices(std::chrono::seconds connect_limit) {
+  auto address = resolve_service_address();
+  if (!address) return std::unexpected(address.error());
+  return list_voices_at(*address, connect_limit);
+}
+
+namespace {
+
+SpeechResult<std::vector<Voice>> list_voices_at(const ServiceAddress& address, std::chrono::seconds connect_limit) {
   BrokenPipeGuard guard;
-  auto connection = open_connection("voices", connect_limit);
+  auto connection = open_connection(address, "voices", connect_limit);
   if (!connection) return std::unexpected(connection.error());
   module_list_handle modules(spd_list_modules(connection->get()));
   if (!modules) return std::unexpected(speech_service_error("the output modules could not be listed"));
@@ -492,12 +519,16 @@ SpeechResult<std::vector<Voice>> list_speech_dispatcher_voices(std::chrono::seco
   return voices;
 }
 
+}  // namespace
+
 SpeechResult<std::unique_ptr<Synthesiser>> connect_speech_dispatcher(
     std::optional<std::filesystem::path> kept_voices_file, std::chrono::milliseconds connect_after) {
-  if (auto reachable = check_service_reachable(); !reachable) return std::unexpected(reachable.error());
+  auto address = resolve_service_address();
+  if (!address) return std::unexpected(address.error());
+  if (auto reachable = check_service_reachable(**address); !reachable) return std::unexpected(reachable.error());
   // Connecting may start the service, which costs a second or more of work;
   // it waits for connect_after or for a call that needs it.
-  auto first = ConnectionAttempt::begin("main", std::chrono::steady_clock::now() + connect_after);
+  auto first = ConnectionAttempt::begin(*address, "main", std::chrono::steady_clock::now() + connect_after);
   KeptVoices kept{kept_voices_file, nullptr};
   if (kept_voices_file) {
     if (auto voices = read_kept_voices(*kept_voices_file)) {
@@ -505,13 +536,15 @@ SpeechResult<std::unique_ptr<Synthesiser>> connect_speech_dispatcher(
     }
   }
   // Listing takes a while (espeak-ng alone reports over 13,000 entries, and
-  // the service spends about a second of work on them), so without a kept
-  // list it is under way as soon as the first connection is. With one, it
-  // waits for the first call. Its own connection comes after the first one,
-  // when the service runs, so it needs no more time than a reconnection.
+  // the service spends about a second of work on them). Without a kept list
+  // the first screen's diagnose needs it, so it starts now and with it the
+  // first connection: the service's start then overlaps the page's instead
+  // of following it. With one, it waits for the first call. Its own
+  // connection comes after the first one, when the service runs, so it needs
+  // no more time than a reconnection.
   VoiceListing listing =
-      kept.voices ? VoiceListing() : start_voice_listing(kReconnectTimeout, kept, first, /*needed=*/false);
-  return std::make_unique<SpeechDispatcher>(std::move(first), std::move(kept), std::move(listing));
+      kept.voices ? VoiceListing() : start_voice_listing(*address, kReconnectTimeout, kept, first, /*needed=*/true);
+  return std::make_unique<SpeechDispatcher>(std::move(*address), std::move(first), std::move(kept), std::move(listing));
 }
 
 }  // namespace quillora

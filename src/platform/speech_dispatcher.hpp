@@ -13,7 +13,8 @@ namespace quillora {
 
 // The synthesiser of the speech service, at once: it connects (starting the
 // service when needed) on a thread of its own, after connect_after or as soon
-// as a call needs the service, whichever comes first; such calls wait for the
+// as a call needs the service, whichever comes first (at once when no voice
+// list is kept, which the first voices() call needs); such calls wait for the
 // connection, within its time limit, and fail with its error. Fails at once
 // only when no service can be reached at all: nothing listens on its socket
 // and its program is not installed to start one. The voices are listed in the
