@@ -9,16 +9,34 @@ function isPlainObject(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-function convertKeys(value: unknown, rewrite: KeyRewrite): unknown {
-  if (Array.isArray(value)) return value.map((element) => convertKeys(element, rewrite));
+// A rewrite that works each distinct key out once: the rows of a query
+// answer repeat the same few keys thousands of times.
+function remembered(rewrite: KeyRewrite): KeyRewrite {
+  const rewritten = new Map<string, string>();
+  return (key) => {
+    let result = rewritten.get(key);
+    if (result === undefined) {
+      result = rewrite(key);
+      rewritten.set(key, result);
+    }
+    return result;
+  };
+}
+
+function convertWith(value: unknown, rewrite: KeyRewrite): unknown {
+  if (Array.isArray(value)) return value.map((element) => convertWith(element, rewrite));
   if (isPlainObject(value)) {
     const converted: Record<string, unknown> = {};
     for (const [key, inner] of Object.entries(value)) {
-      converted[rewrite(key)] = convertKeys(inner, rewrite);
+      converted[rewrite(key)] = convertWith(inner, rewrite);
     }
     return converted;
   }
   return value;
+}
+
+function convertKeys(value: unknown, rewrite: KeyRewrite): unknown {
+  return convertWith(value, remembered(rewrite));
 }
 
 export const toSnakeKeys = {
