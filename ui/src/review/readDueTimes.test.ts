@@ -1,24 +1,19 @@
 import { describe, expect, it, vi } from "vitest";
 import type { LibraryWithMeta, ReviewRecordRow } from "../client/types";
+import { libraryOf, textCardStore } from "../test/reviewFixtures";
 import { studyLogClient } from "../test/studyLog";
-import { parseKeptCards, serializeKeptCards } from "./pageCardStore";
 import { readDueTimes } from "./readDueTimes";
-import { type CardStore, ScheduledCards } from "./scheduledCards";
+import { ScheduledCards } from "./scheduledCards";
 
 const DAY = 24 * 60 * 60 * 1000;
 const start = Date.UTC(2025, 0, 1);
 const text = "The quick brown fox jumps over the dog.";
 
-const library = (relativePath: string, ids: string[], sentenceText = text): LibraryWithMeta => ({
-  path: `/l/${relativePath}`,
-  relativePath,
-  filetype: "file",
-  library: {
-    title: relativePath,
-    description: "",
-    sentenceInfos: ids.map((id) => ({ id, text: sentenceText, translation: "" })),
-  },
-});
+const library = (relativePath: string, ids: string[], sentenceText = text) =>
+  libraryOf(
+    relativePath,
+    ids.map((id) => ({ id, text: sentenceText, translation: "" })),
+  );
 const libraries = [library("a.yaml", ["a", "b", "c", "d"]), library("b.yaml", ["x"])];
 
 const record = (
@@ -52,25 +47,12 @@ const later = [record("a.yaml", "a", 12), record("a.yaml", "d", 13, { playbackRa
 const changed = (index: number, typed: Partial<ReviewRecordRow>) =>
   first.map((each, i) => (i === index ? { ...each, ...typed } : each));
 
-// A store holding the written text, as the page's storage does.
-function textStore(): CardStore & { text: string | null } {
-  return {
-    text: null,
-    load() {
-      return parseKeptCards(this.text);
-    },
-    save(kept) {
-      this.text = serializeKeptCards(kept);
-    },
-  };
-}
-
 // One start of the window: the log it reads, the libraries it lists, and
 // what may become of the kept cards before it.
 interface Start {
   log: ReviewRecordRow[];
   libraries?: LibraryWithMeta[];
-  beforehand?: (store: ReturnType<typeof textStore>) => void;
+  beforehand?: (store: ReturnType<typeof textCardStore>) => void;
 }
 
 // Every start after the first, each with the cards the one before kept; the
@@ -121,7 +103,7 @@ const fresh = (log: ReviewRecordRow[], listed = libraries) =>
 
 describe("readDueTimes with the cards kept by the starts before", () => {
   it.each(cases)("gives for %s what a first computation gives", async (_case, starts, reads) => {
-    const store = textStore();
+    const store = textCardStore();
     const run = async ({ log, libraries: listed = libraries, beforehand }: Start) => {
       beforehand?.(store);
       const client = studyLogClient(log);
@@ -145,7 +127,7 @@ describe("readDueTimes with the cards kept by the starts before", () => {
       fetchReviewLogSignature: vi.fn(client.fetchReviewLogSignature),
       fetchReviewRecords: vi.fn(client.fetchReviewRecords),
     };
-    const cards = new ScheduledCards(textStore());
+    const cards = new ScheduledCards(textCardStore());
     await readDueTimes(spies, libraries, cards);
     await readDueTimes(spies, libraries, cards);
     expect(spies.fetchReviewLogSignature.mock.calls).toEqual([[{ keptId: 0 }], [{ keptId: 8 }]]);

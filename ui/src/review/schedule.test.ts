@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ReviewRecordRow, SentenceInfo } from "../client/types";
+import { libraryOf as library } from "../test/reviewFixtures";
 import { GRADE_THRESHOLDS } from "./grade";
 import {
   dueCountAcrossLibraries,
@@ -22,13 +23,6 @@ const record = (sentenceId: string, createdAt: number, typed: Partial<ReviewReco
   durationMs: text.length * GRADE_THRESHOLDS.easyMsPerCharacter,
   createdAt,
   ...typed,
-});
-
-const library = (relativePath: string, sentences: SentenceInfo[]) => ({
-  path: `/l/${relativePath}`,
-  relativePath,
-  filetype: "file" as const,
-  library: { title: relativePath, description: "", sentenceInfos: sentences },
 });
 
 // The due sentences of one library from all of its records, computed with

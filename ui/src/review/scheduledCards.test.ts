@@ -1,6 +1,7 @@
 import { createEmptyCard, type Grade, Rating } from "ts-fsrs";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { parseKeptCards, serializeKeptCards } from "./pageCardStore";
+import { textCardStore } from "../test/reviewFixtures";
+import { parseKeptCards } from "./pageCardStore";
 import { reviewsFingerprint } from "./reviewsFingerprint";
 import { type CardStore, type KeptCard, type Reviews, ScheduledCards } from "./scheduledCards";
 
@@ -23,19 +24,6 @@ const first = [review(0), review(1), review(4)];
 // What a card made afresh from these reviews gives.
 const fresh = (reviews: Review[]) => new ScheduledCards().dueAt("s", listed(reviews));
 
-// A store holding the written text, as the page's storage does.
-function textStore(): CardStore & { text: string | null } {
-  return {
-    text: null,
-    load() {
-      return parseKeptCards(this.text);
-    },
-    save(kept) {
-      this.text = serializeKeptCards(kept);
-    },
-  };
-}
-
 // Cards that have computed `reviews` under `key`, then either go on in the
 // same session or are read back from their store by a new start.
 const sessions = {
@@ -45,7 +33,7 @@ const sessions = {
     return cards;
   },
   "after a new start": (key: string, reviews: Review[]) => {
-    const store = textStore();
+    const store = textCardStore();
     const before = new ScheduledCards(store);
     before.dueAt(key, listed(reviews));
     before.saveNow();
@@ -104,7 +92,7 @@ describe("ScheduledCards with a store", () => {
 
   it("writes the cards once shortly after computing them, not while computing", () => {
     vi.useFakeTimers();
-    const store = textStore();
+    const store = textCardStore();
     const cards = new ScheduledCards(store);
     cards.dueAt("a", listed(first));
     cards.dueAt("b", listed(first));

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { LibraryWithMeta, RecentMistakePosition } from "../client/types";
+import type { RecentMistakePosition } from "../client/types";
+import { libraryOf } from "../test/reviewFixtures";
 import {
   countWeakWords,
   sentenceMistakes,
@@ -51,16 +52,10 @@ describe("countWeakWords", () => {
 
 describe("sentenceMistakes", () => {
   const library = (relativePath: string, sentences: { id?: string; text: string }[]) =>
-    ({
-      path: `/l/${relativePath}`,
+    libraryOf(
       relativePath,
-      filetype: "file",
-      library: {
-        title: relativePath,
-        description: "",
-        sentenceInfos: sentences.map((s) => ({ ...s, translation: "" })),
-      },
-    }) as LibraryWithMeta;
+      sentences.map((s) => ({ ...s, translation: "" })),
+    );
   const libraries = [
     library("a.yaml", [{ id: "1", text: "the cat sat" }, { text: "no id here" }]),
     library("b.yaml", [{ id: "1", text: "a dog ran" }]),
