@@ -28,9 +28,13 @@ export function keepScheduledCards(): void {
   sharedCards.saveNow();
 }
 
-// The key of a library's sentence among the cards of all libraries.
+// The key of a library's sentence (by its key in the library, as study
+// records name it) among the cards of all libraries.
+const keyAmongLibraries = (libraryPath: string, sentenceId: string) =>
+  `${libraryPath}\n${sentenceId}`;
+
 export const cardKey = (libraryPath: string, sentence: SentenceInfo) =>
-  `${libraryPath}\n${sentenceKey(sentence)}`;
+  keyAmongLibraries(libraryPath, sentenceKey(sentence));
 
 // The scheduler's reviews of a sentence of this length: each record graded
 // from how it was typed.
@@ -116,7 +120,9 @@ export function dueTimesFromAll(
     if (read.count === 0) continue;
     let at = cards.dueAfter(key, read, length);
     if (at === undefined) {
-      grouped ??= groupBy(records, (record) => `${record.filePath}\n${record.sentenceId}`);
+      grouped ??= groupBy(records, (record) =>
+        keyAmongLibraries(record.filePath, record.sentenceId),
+      );
       const own = reviewsOf(length, grouped.get(key)!);
       at = cards.dueAfter(key, new ReviewFeed().addAll(own), length)!;
     }
