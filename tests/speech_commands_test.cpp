@@ -3,6 +3,9 @@
 // whose calls and failures the tests choose.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "commands/doctor.hpp"
 #include "model/config.hpp"
 #include "model/tts.hpp"
@@ -24,6 +27,8 @@ class ScriptedSynthesiser final : public Synthesiser {
     bool fail_listing = false;
     bool fail_selecting = false;
     bool fail_speaking = false;
+    // When set, the listing waits for it (a service still starting).
+    std::shared_future<void> listing_held;
     std::vector<std::string> calls;
   };
   explicit ScriptedSynthesiser(std::shared_ptr<Script> script) : script_(std::move(script)) {}
@@ -31,6 +36,7 @@ class ScriptedSynthesiser final : public Synthesiser {
   SpeechFeatures features() const override { return {}; }
   SpeechResult<std::vector<Voice>> voices() override {
     script_->calls.push_back("voices");
+    if (script_->listing_held.valid()) script_->listing_held.wait_for(std::chrono::seconds(2));
     if (script_->fail_listing) return std::unexpected(SpeechError{"Listing(\"down\")"});
     return fake_voices();
   }
@@ -286,6 +292,34 @@ TEST_F(SpeechCommands, DiagnoseTurnsProblemsIntoMessages) {
   ASSERT_EQ((*outcome)["error_messages"].size(), 2u);
   EXPECT_EQ((*outcome)["error_messages"][0], std::string(kVoiceListingPrefix) + R"(Listing("down"))");
   EXPECT_TRUE((*outcome)["error_messages"][1].get<std::string>().starts_with(kConfigDirPrefix));
+}
+
+// The voice list may take seconds (a first start starts the service and lists
+// anew): the commands that report it must not hold the calling thread, which
+// is the window's, while it comes.
+TEST_F(SpeechCommands, VoiceReportsAnswerLaterWithoutHoldingTheCaller) {
+  const Dispatcher dispatcher = make_application_dispatcher();
+  auto script = std::make_shared<ScriptedSynthesiser::Script>();
+  use(std::make_unique<ScriptedSynthesiser>(script));
+  for (const char* command : {"diagnose", "list_voices"}) {
+    SCOPED_TRACE(command);
+    std::promise<void> service_ready;
+    script->listing_held = service_ready.get_future().share();
+
+    auto answer = std::make_shared<std::promise<Outcome>>();
+    auto answered = answer->get_future();
+    ASSERT_TRUE(dispatcher.dispatch(Invocation{command, {{"req", Json::object()}}, &app, nullptr},
+                                    [answer](Outcome outcome) { answer->set_value(std::move(outcome)); }));
+    EXPECT_EQ(answered.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+        << "answered before the voices were listed";
+
+    service_ready.set_value();
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    Outcome outcome = answered.get();
+    ASSERT_TRUE(outcome) << outcome.error().dump();
+    const Json& voices = std::string(command) == "diagnose" ? (*outcome)["tts_voices"] : (*outcome)["voices"];
+    EXPECT_FALSE(voices.empty());
+  }
 }
 
 TEST(ExcludedVoices, AreTheTwentyFourNoveltyVoicesMatchedExactly) {

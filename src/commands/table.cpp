@@ -37,10 +37,14 @@ Dispatcher make_application_dispatcher() {
   commands.push_back(sync_command<speak>("speak", Shared<CommandEnvTts>{"tts"}, Shared<CommandEnvConfig>{"config"},
                                          FromJson<SpeakRequest>{"req"}));
   commands.push_back(sync_command<toggle_devtools>("toggle_devtools", Handle{}));
+  // The voice list may have to wait for the speech service (on a first start
+  // it starts the service and lists anew, seconds of work), so the two
+  // commands that report it answer from a worker: the window's thread goes
+  // on serving and drawing the page meanwhile.
   commands.push_back(
-      sync_command<diagnose>("diagnose", Handle{}, Shared<CommandEnvTts>{"tt"}, FromJson<DiagnoseRequest>{"req"}));
+      async_command<diagnose>("diagnose", Handle{}, Shared<CommandEnvTts>{"tt"}, FromJson<DiagnoseRequest>{"req"}));
   commands.push_back(sync_command<return_error>("return_error", Shared<AudioPlayer>{"player"}));
-  commands.push_back(sync_command<list_voices>("list_voices", Shared<CommandEnvTts>{"tt"}));
+  commands.push_back(async_command<list_voices>("list_voices", Shared<CommandEnvTts>{"tt"}));
   commands.push_back(
       sync_command<greet_in_english>("greet_in_english", Shared<CommandEnvTts>{"tts"}, FromJson<std::string>{"name"}));
   commands.push_back(sync_command<show_context_menu>("show_context_menu", Handle{}, CallingWindow{}));
