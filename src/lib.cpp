@@ -1,6 +1,8 @@
 #include "lib.hpp"
 
 #include <chrono>
+#include <expected>
+#include <memory>
 
 #include "audio.hpp"
 #include "commands/state.hpp"
@@ -16,6 +18,12 @@ namespace {
 // after start), short enough that speech is ready soon after.
 constexpr std::chrono::milliseconds kSpeechConnectAfter(2000);
 
+// Answers the start-up hook's one call with a synthesiser made earlier.
+SynthesiserFactory made_before(std::expected<std::unique_ptr<Synthesiser>, SpeechError> made) {
+  auto kept = std::make_shared<decltype(made)>(std::move(made));
+  return [kept] { return std::move(*kept); };
+}
+
 }  // namespace
 
 void run() {
@@ -23,6 +31,11 @@ void run() {
   // running yet) waits until the page has drawn its first screen, unless a
   // call needs speech before (a first start's diagnose, with no voices kept).
   Backends backends = system_backends(kSpeechConnectAfter);
+  // Making the synthesiser is quick and local. Made before GTK starts, on a
+  // first start its voice listing (which starts the service) overlaps GTK's
+  // and the web process's start; the start-up hook still takes it, and
+  // reports a failure, in its place among the hook's steps.
+  backends.create_synthesiser = made_before(backends.create_synthesiser());
   // The audio thread starts before anything else exists.
   AudioPlayer player = create_audio_player(backends.open_audio_output);
   Dispatcher dispatcher = make_application_dispatcher();
