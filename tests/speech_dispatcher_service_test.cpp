@@ -407,6 +407,15 @@ TEST_F(ServiceNotAnsweringYet, TheStartUpHookRegistersTheSynthesiserWithoutWaiti
   EXPECT_NE(app.registry().try_get<CommandEnvTts>(), nullptr);
   EXPECT_NE(app.registry().try_get<CommandEnvPool>(), nullptr) << "the hook went on to the database";
   EXPECT_TRUE(service_was_reached()) << "the connection is being made meanwhile";
+
+  // The attempt ends before the test does: a connection thread still inside
+  // the speech library when the process exits holds memory that the leak
+  // checker reports.
+  auto tts = app.registry().try_get<CommandEnvTts>();
+  ASSERT_NE(tts, nullptr);
+  auto spoken = std::async(std::launch::async, [&tts] { return (*tts->tts.lock())->speak("hello", true); });
+  service.drop_connections();
+  EXPECT_FALSE(spoken.get()) << "spoken without a connection";
 }
 
 TEST_F(ServiceNotAnsweringYet, ASpeechCallWaitsForTheConnectionAndGetsItsError) {
