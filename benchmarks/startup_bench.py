@@ -3,9 +3,11 @@
 
 Runs the baseline program bare_webview (a GTK 3 + WebKitGTK 4.1 window of
 1000 x 800 titled "Quillora" showing a small static page from its own scheme)
-and app-quillora alternately, each the given number of times. The first start
-of each program has an empty HOME (the application creates its settings and
-database there); the later ones find it as the previous start left it.
+and app-quillora alternately, each the given number of times (each round
+beginning with the next program, each start once the cores are quiet). The
+first start of each program has an empty HOME (the application creates its
+settings and database there); the later ones find it as the previous start
+left it.
 
 For every start it prints, measured from the moment the process is started:
   mapped  the window is mapped: the X server's MapNotify for a top-level
@@ -55,6 +57,8 @@ TITLE = "Quillora"
 PAGE_TOP = 30  # below the application's menu bar
 STILL_FOR = 3.0  # seconds without a change after which the page counts as drawn
 GIVE_UP = 60.0
+QUIET = 0.9  # the idle share of the cores at which a start may begin
+SETTLE_LIMIT = 10.0
 
 
 def resident_kib(pid):
@@ -168,12 +172,33 @@ def wait_for_map(d, deadline, process):
     return None, None
 
 
+def cpu_idle_share(seconds):
+    """The share of all cores' time spent idle over the next `seconds`."""
+    def totals():
+        fields = [int(v) for v in Path("/proc/stat").read_text().split("\n", 1)[0].split()[1:]]
+        return sum(fields), fields[3] + fields[4]  # idle and waiting for I/O
+    total0, idle0 = totals()
+    time.sleep(seconds)
+    total1, idle1 = totals()
+    return (idle1 - idle0) / max(total1 - total0, 1)
+
+
+def settle():
+    """Waits (up to SETTLE_LIMIT) until the machine is quiet, so that what a
+    start leaves behind (a closing window's processes, the speech service
+    being ended, caches written) does not slow the next one."""
+    deadline = time.monotonic() + SETTLE_LIMIT
+    while time.monotonic() < deadline and cpu_idle_share(0.25) < QUIET:
+        pass
+
+
 def one_start(program, name, home, d):
     env = dict(os.environ, HOME=home, WEBKIT_DISABLE_COMPOSITING_MODE="1")
     for kept_elsewhere in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
         env.pop(kept_elsewhere, None)
     if os.geteuid() == 0:  # WebKit's sandbox needs user namespaces a root session may lack
         env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
+    settle()
     d.sync()
     while d.pending_events():
         d.next_event()
@@ -298,7 +323,13 @@ def main(argv):
             homes[program] = os.path.join(work, str(index))
             os.mkdir(homes[program])
         for run in range(starts):
-            for program, name in zip(programs, names):
+            # Each round starts with the next program, so that every program
+            # takes every place in the order equally often: with a fixed order,
+            # whatever a start leaves behind, or a pattern in the machine's other
+            # work, falls on the same program in every round.
+            turn = run % len(programs)
+            order = list(zip(programs, names))
+            for program, name in order[turn:] + order[:turn]:
                 r = one_start(program, name, homes[program], d)
                 results[name].append(r)
                 label = "first start" if run == 0 else "later start"
