@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Writes a C++ source holding the migration scripts byte for byte.
+"""Writes a C++ source holding the migration scripts byte for byte, each with
+its SHA-384 checksum (worked out here, so that the program need not hash its
+own scripts at every start).
 
 usage: embed_migrations.py OUT.cpp SCRIPT.sql...
 Each script is named <version>_<description>.up.sql or .down.sql; underscores
 in the description stand for spaces.
 """
+import hashlib
 import os
 import re
 import sys
@@ -39,8 +42,10 @@ def main() -> int:
     lines.append("constexpr EmbeddedScript kScripts[] = {")
     for i, (version, description, up, data) in enumerate(entries):
         desc = description.replace("\\", "\\\\").replace('"', '\\"')
+        checksum = ",".join(f"0x{b:02x}" for b in hashlib.sha384(data).digest())
         lines.append(
-            f'    {{{version}LL, "{desc}", {"true" if up else "false"}, std::string_view(kScript{i}, {len(data)})}},'
+            f'    {{{version}LL, "{desc}", {"true" if up else "false"}, std::string_view(kScript{i}, {len(data)}),'
+            f" {{{checksum}}}}},"
         )
     lines.append("};")
     lines.append("}  // namespace")

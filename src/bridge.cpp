@@ -1,7 +1,9 @@
 #include "bridge.hpp"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 
 #include "fatal.hpp"
@@ -9,8 +11,16 @@
 namespace quillora {
 
 std::string random_bridge_key() {
+  // The kernel's generator: blocks only until it has been seeded once after
+  // boot, and sixteen bytes come whole from a single call once it has.
   unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) fatal("failed to generate the bridge key");
+  std::size_t filled = 0;
+  while (filled < sizeof bytes) {
+    ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) fatal("failed to generate the bridge key");
+    filled += static_cast<std::size_t>(got);
+  }
   std::string key;
   char hex[3];
   for (unsigned char b : bytes) {

@@ -12,6 +12,7 @@
 #include "db/fetch_rows_by_query.hpp"
 #include "db/migration.hpp"
 #include "db/pool.hpp"
+#include "support/sha384.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillora {
@@ -75,16 +76,23 @@ TEST(EmbeddedMigrations, AreTheInitScriptsByteForByteFollowedByTheMistakes) {
   EXPECT_FALSE(scripts[1].up);
   EXPECT_EQ(scripts[1].sql, kDownScript);
   EXPECT_EQ(scripts[1].sql.size(), 56u);
-  EXPECT_EQ(db::migrator().at(0).checksum, db::sha384(kUpScript));
-  EXPECT_EQ(db::migrator().at(1).checksum, db::sha384(kDownScript));
   EXPECT_EQ(scripts[2].version, kMistakesVersion);
   EXPECT_EQ(scripts[2].description, "mistakes");
   EXPECT_TRUE(scripts[2].up);
   EXPECT_FALSE(scripts[3].up);
 }
 
+// The build works the checksums out; they must be what the bookkeeping table
+// of every existing database holds, the SHA-384 of each script's bytes.
+TEST(EmbeddedMigrations, CarryTheSha384OfEachScript) {
+  for (const db::EmbeddedScript& script : db::embedded_migration_scripts()) {
+    EXPECT_EQ(script.checksum, testing::sha384(script.sql)) << script.version << (script.up ? " up" : " down");
+  }
+  EXPECT_EQ(db::migrator().at(0).checksum, testing::sha384(kUpScript));
+}
+
 TEST(Sha384, MatchesTheKnownDigestOfAbc) {
-  auto digest = db::sha384("abc");
+  auto digest = testing::sha384("abc");
   std::string hex;
   for (auto b : digest) {
     char buf[3];
@@ -132,7 +140,7 @@ TEST_F(DatabaseStart, FirstStartCreatesAWalDatabaseAndAppliesInit) {
                               R"({"version":20261216090000,"description":"mistakes","success":1,"size":48,)"
                               R"("timed":1,"installed":1}])"));
   Json checksum = query(path_, "select checksum from schema_migrations order by version")[0]["checksum"];
-  auto expected = db::sha384(kUpScript);
+  auto expected = testing::sha384(kUpScript);
   EXPECT_EQ(checksum, Json(std::vector<int>(expected.begin(), expected.end())));
 }
 
@@ -226,7 +234,7 @@ TEST(Migrations, AFailingScriptLeavesNoTraceAndTheNextRunAppliesIt) {
   std::string path = (dir / "m.db").string();
   auto connection = db::Connection::open(path, db::Connection::Mode::ReadWriteCreate);
   ASSERT_TRUE(connection.has_value());
-  db::Migrator broken = {{1, "first", true, "create table t (x); insert into nope values (1);", db::sha384("a")}};
+  db::Migrator broken = {{1, "first", true, "create table t (x); insert into nope values (1);", testing::sha384("a")}};
   auto failed = db::apply_migrations(*connection, broken);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().kind(), Error::Kind::DatabaseMigration);
@@ -234,8 +242,8 @@ TEST(Migrations, AFailingScriptLeavesNoTraceAndTheNextRunAppliesIt) {
   EXPECT_EQ(query(path, "select count(*) as n from sqlite_schema where name = 't'"), Json::parse(R"([{"n":0}])"));
   EXPECT_EQ(query(path, "select count(*) as n from schema_migrations"), Json::parse(R"([{"n":0}])"));
 
-  db::Migrator fixed = {{1, "first", true, "create table t (x);", db::sha384("a")},
-                        {1, "first", false, "this down script is never run", db::sha384("b")}};
+  db::Migrator fixed = {{1, "first", true, "create table t (x);", testing::sha384("a")},
+                        {1, "first", false, "this down script is never run", testing::sha384("b")}};
   ASSERT_TRUE(db::apply_migrations(*connection, fixed).has_value());
   EXPECT_EQ(query(path, "select version, success from schema_migrations"),
             Json::parse(R"([{"version":1,"success":1}])"));

@@ -1,7 +1,5 @@
 #include "db/migration.hpp"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -56,19 +54,12 @@ Result<> apply_one(Connection& connection, const Migration& migration) {
 
 }  // namespace
 
-Checksum sha384(std::string_view bytes) {
-  Checksum digest{};
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha384(), nullptr);
-  return digest;
-}
-
 const Migrator& migrator() {
   static const Migrator list = [] {
     Migrator out;
     for (const EmbeddedScript& script : embedded_migration_scripts()) {
       out.push_back(Migration{script.version, std::string(script.description), script.up, std::string(script.sql),
-                              sha384(script.sql)});
+                              script.checksum});
     }
     return out;
   }();

@@ -2,21 +2,16 @@
 // bookkeeping in the table `schema_migrations`.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "db/embedded_migrations.hpp"
 #include "db/sqlite.hpp"
 #include "preclude.hpp"
 
 namespace quillora::db {
-
-using Checksum = std::array<std::uint8_t, 48>;
-
-// SHA-384 of the bytes.
-Checksum sha384(std::string_view bytes);
 
 struct Migration {
   std::int64_t version;
