@@ -9,7 +9,4 @@ import { sentEarly } from "./client/sentEarly";
 // interface, which takes the first screen over.
 const client = new CommandClient();
 client.diagnose = sentEarly(client.diagnose);
-void import("./app/start").then((app) => {
-  app.start(client);
-  app.readScheduleAfterFirstFrame();
-});
+void import("./app/start").then((app) => app.start(client));

@@ -1,10 +1,14 @@
 import { act, screen } from "@testing-library/react";
 import type { Root } from "react-dom/client";
-import { describe, expect, it } from "vitest";
+import { QueryClient } from "@tanstack/react-query";
+import { describe, expect, it, vi } from "vitest";
 import type { TtsFeature } from "../client/types";
 import { fakeClient } from "../test/fakes";
 import { renderFirstScreen } from "./renderFirstScreen";
-import { start } from "./start";
+import { readScheduleAfterFirstScreen, start } from "./start";
+
+const readScheduledCards = vi.hoisted(() => vi.fn());
+vi.mock("../review/schedule", () => ({ readScheduledCards }));
 
 describe("start", () => {
   const diagnose = () =>
@@ -27,5 +31,40 @@ describe("start", () => {
     if (drawnRail) expect(screen.getByRole("navigation")).toBe(drawnRail);
     expect(console.error).not.toHaveBeenCalled();
     act(() => root!.unmount());
+  });
+});
+
+describe("readScheduleAfterFirstScreen", () => {
+  // Long enough for a frame and a timer to pass.
+  const aWhile = () => new Promise((resolve) => setTimeout(resolve, 50));
+
+  it.each([
+    ["answered", () => Promise.resolve({ version: "0.38.0" })],
+    ["failed", () => Promise.reject(new Error("no diagnosis"))],
+  ])("reads the kept cards once the diagnosis has %s, and only once", async (_case, diagnose) => {
+    readScheduledCards.mockClear();
+    const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    readScheduleAfterFirstScreen(queryClient);
+    let answer = () => {};
+    const answered = new Promise<void>((resolve) => (answer = resolve));
+    const fetchDiagnosis = () =>
+      queryClient
+        .fetchQuery({ queryKey: ["diagnose"], queryFn: () => answered.then(diagnose) })
+        .catch(() => undefined);
+
+    await queryClient.fetchQuery({
+      queryKey: ["load_data_file"],
+      queryFn: () => Promise.resolve([]),
+    });
+    const asked = fetchDiagnosis();
+    await aWhile();
+    expect(readScheduledCards, "read while the diagnosis was awaited").not.toHaveBeenCalled();
+
+    answer();
+    await asked;
+    await vi.waitFor(() => expect(readScheduledCards).toHaveBeenCalledTimes(1));
+    await queryClient.refetchQueries({ queryKey: ["diagnose"] }).catch(() => undefined);
+    await aWhile();
+    expect(readScheduledCards, "read again on a later diagnosis").toHaveBeenCalledTimes(1);
   });
 });

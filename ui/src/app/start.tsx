@@ -1,7 +1,8 @@
 import { createRoot, hydrateRoot, type Root } from "react-dom/client";
+import { hashKey, type QueryClient } from "@tanstack/react-query";
 import { createBrowserRouter } from "react-router";
 import type { Client } from "../client/Client";
-import { createQueryClient } from "../client/cachedQueries";
+import { createQueryClient, diagnoseQueryKey } from "../client/cachedQueries";
 import { App } from "./App";
 import { routes } from "./routes";
 
@@ -10,8 +11,10 @@ import { routes } from "./routes";
 // over; elsewhere the page has emptied the root and the interface draws it.
 export function start(client: Client): Root {
   const root = document.getElementById("root")!;
+  const queryClient = createQueryClient();
+  readScheduleAfterFirstScreen(queryClient);
   const app = (
-    <App client={client} queryClient={createQueryClient()} router={createBrowserRouter(routes)} />
+    <App client={client} queryClient={queryClient} router={createBrowserRouter(routes)} />
   );
   if (root.hasChildNodes()) return hydrateRoot(root, app);
   const fresh = createRoot(root);
@@ -19,12 +22,21 @@ export function start(client: Client): Root {
   return fresh;
 }
 
-// The review schedule's kept cards are read once the first screen has been
-// drawn, while the study records are still being fetched. The schedule's code
-// (the scheduler library with it) loads apart from the first screen's, which
-// would otherwise have to be parsed and run before drawing.
-export function readScheduleAfterFirstFrame(): void {
-  requestAnimationFrame(() =>
-    setTimeout(() => void import("../review/schedule").then((m) => m.readScheduledCards()), 0),
-  );
+// The review schedule's kept cards are read once the first screen is
+// complete: its last piece, the version badge, has had its diagnosis (or its
+// failure) and a frame to draw it. Read any earlier, the schedule's code (the
+// scheduler library with it, loaded apart from the first screen's) and the
+// kept cards would be parsed while the interface takes the first screen over,
+// and hold the badge back. The due lists read the cards themselves if they
+// are asked for first.
+export function readScheduleAfterFirstScreen(queryClient: QueryClient): void {
+  const cache = queryClient.getQueryCache();
+  const diagnoseHash = hashKey(diagnoseQueryKey);
+  const stop = cache.subscribe(({ query }) => {
+    if (query.queryHash !== diagnoseHash || query.state.status === "pending") return;
+    stop();
+    requestAnimationFrame(() =>
+      setTimeout(() => void import("../review/schedule").then((m) => m.readScheduledCards()), 0),
+    );
+  });
 }

@@ -148,10 +148,14 @@ export function useStudyLogDailyMistakeCounts(
   );
 }
 
+// The diagnosis' key in the cache, which the version badge and the diagnosis
+// screen share.
+export const diagnoseQueryKey = ["diagnose"] as const;
+
 export function useDiagnose(
   options: FetchOptions = staticFetchOptions,
 ): UseQueryResult<DiagnoseResponse> {
-  return useCached(["diagnose"] as const, (client) => client.diagnose({}), options);
+  return useCached(diagnoseQueryKey, (client) => client.diagnose({}), options);
 }
 
 export function useReturnError(
