@@ -428,9 +428,15 @@ TEST_F(ServiceNotAnsweringYet, ASpeechCallWaitsForTheConnectionAndGetsItsError) 
   ASSERT_FALSE(result) << "spoken without a connection";
   EXPECT_TRUE(result.error().debug.starts_with("SpeechDispatcher(")) << result.error().debug;
   EXPECT_EQ(service.spoken(), std::vector<std::string>{});
+  // The next call fails at once, without another wait for the service. (Its
+  // error is that of the last attempt: the dropped first connection's, or,
+  // when the speech library handed over the dropped connection and the
+  // exchange on it failed, that of the new connection tried after it.)
+  const auto before = std::chrono::steady_clock::now();
   auto again = synthesiser->speak("hello", true);
   ASSERT_FALSE(again);
-  EXPECT_EQ(again.error().debug, result.error().debug) << "the next call fails at once with the same error";
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1)) << "the next call waited again";
+  EXPECT_TRUE(again.error().debug.starts_with("SpeechDispatcher(")) << again.error().debug;
 }
 
 // A later start: the voices an earlier one kept, and a connection left for
