@@ -1,7 +1,7 @@
 import { act, screen } from "@testing-library/react";
 import type { Root } from "react-dom/client";
-import { QueryClient } from "@tanstack/react-query";
 import { describe, expect, it, vi } from "vitest";
+import { createQueryClient, diagnoseQueryKey } from "../client/cachedQueries";
 import type { TtsFeature } from "../client/types";
 import { fakeClient } from "../test/fakes";
 import { renderFirstScreen } from "./renderFirstScreen";
@@ -43,13 +43,13 @@ describe("readScheduleAfterFirstScreen", () => {
     ["failed", () => Promise.reject(new Error("no diagnosis"))],
   ])("reads the kept cards once the diagnosis has %s, and only once", async (_case, diagnose) => {
     readScheduledCards.mockClear();
-    const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    const queryClient = createQueryClient();
     readScheduleAfterFirstScreen(queryClient);
     let answer = () => {};
     const answered = new Promise<void>((resolve) => (answer = resolve));
     const fetchDiagnosis = () =>
       queryClient
-        .fetchQuery({ queryKey: ["diagnose"], queryFn: () => answered.then(diagnose) })
+        .fetchQuery({ queryKey: diagnoseQueryKey, queryFn: () => answered.then(diagnose) })
         .catch(() => undefined);
 
     await queryClient.fetchQuery({
@@ -63,7 +63,7 @@ describe("readScheduleAfterFirstScreen", () => {
     answer();
     await asked;
     await vi.waitFor(() => expect(readScheduledCards).toHaveBeenCalledTimes(1));
-    await queryClient.refetchQueries({ queryKey: ["diagnose"] }).catch(() => undefined);
+    await queryClient.refetchQueries({ queryKey: diagnoseQueryKey }).catch(() => undefined);
     await aWhile();
     expect(readScheduledCards, "read again on a later diagnosis").toHaveBeenCalledTimes(1);
   });
