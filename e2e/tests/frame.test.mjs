@@ -99,6 +99,30 @@ describe("frame", () => {
     await page.close();
   });
 
+  it("shows the version as soon as diagnose answers, before the interface takes the page over", async (t) => {
+    if (!(await requireCommand(t, "diagnose", { req: {} }))) return;
+    const page = await browser.newPage();
+    let releaseInterface;
+    const interfaceHeld = new Promise((resolve) => (releaseInterface = resolve));
+    // The entry runs; the interface's code (loaded by it) is held back.
+    await page.route("**/assets/start-*.js", async (route) => {
+      await interfaceHeld;
+      await route.continue();
+    });
+    await page.goto(new URL("/", devhost.url).href, { waitUntil: "commit" });
+    const version = page.getByText("v0.38.0", { exact: true });
+    await version.waitFor();
+    assert.equal(await page.getByTestId("version-badge").count(), 0);
+    const box = await version.boundingBox();
+    const viewport = page.viewportSize();
+    assert.ok(box.x + box.width > viewport.width - 2 && box.y + box.height > viewport.height - 2);
+
+    releaseInterface();
+    await page.getByTestId("version-badge").waitFor();
+    assert.equal(await version.count(), 1);
+    await page.close();
+  });
+
   it("moves between the routes with the rail, without reloading", async () => {
     const page = await openPage("/");
     await page.getByRole("img", { name: "logo" }).waitFor();
@@ -135,8 +159,10 @@ describe("frame", () => {
   it("shows the version from diagnose in the badge", async (t) => {
     if (!(await requireCommand(t, "diagnose", { req: {} }))) return;
     const page = await openPage("/local_library");
-    const badge = page.getByText("v0.38.0", { exact: true });
+    // The interface's badge: the page's entry may show the same text first.
+    const badge = page.getByTestId("version-badge");
     await badge.waitFor();
+    assert.equal(await badge.textContent(), "v0.38.0");
     const box = await badge.boundingBox();
     const viewport = page.viewportSize();
     assert.ok(box.x + box.width > viewport.width - 2 && box.y + box.height > viewport.height - 2);

@@ -4,10 +4,13 @@ import { sentEarly } from "./sentEarly";
 describe("sentEarly", () => {
   it("sends the call at once, answers the first call with it and sends later calls anew", async () => {
     const method = vi.fn().mockResolvedValueOnce("early").mockResolvedValueOnce("later");
-    const early = sentEarly(method);
+    const watch = vi.fn();
+    const early = sentEarly(method, watch);
     expect(method).toHaveBeenCalledExactlyOnceWith({});
 
     await expect(early({})).resolves.toBe("early");
+    // The watcher saw the answer the first call got.
+    await expect(watch.mock.calls[0][0]).resolves.toBe("early");
     expect(method).toHaveBeenCalledTimes(1);
     await expect(early({})).resolves.toBe("later");
     expect(method).toHaveBeenCalledTimes(2);

@@ -2,6 +2,7 @@ import { screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { fakeClient } from "../test/fakes";
 import { renderWithProviders } from "../test/render";
+import { showVersionEarly } from "./earlyVersionBadge";
 import { VersionBadge } from "./VersionBadge";
 
 describe("VersionBadge", () => {
@@ -28,5 +29,26 @@ describe("VersionBadge", () => {
     await vi.waitFor(() => expect(diagnose).toHaveBeenCalled());
     await new Promise((resolve) => setTimeout(resolve, 10));
     expect(screen.queryByTestId("version-badge")).not.toBeInTheDocument();
+  });
+
+  it("takes the place of the label the page's entry drew from the same answer", async () => {
+    const answer = Promise.resolve({ version: "0.38.0", ttsFeature: {}, ttsVoices: [] });
+    showVersionEarly(answer);
+    await answer;
+    const early = document.getElementById("early-version-badge")!;
+    // Whether the badge was there when the label went: no frame without either.
+    const badgeAtRemoval: boolean[] = [];
+    const watcher = new MutationObserver(() => {
+      if (!early.isConnected && badgeAtRemoval.length === 0)
+        badgeAtRemoval.push(screen.queryByTestId("version-badge") !== null);
+    });
+    watcher.observe(document.body, { childList: true, subtree: true });
+
+    const diagnose = vi.fn().mockReturnValue(answer);
+    renderWithProviders(<VersionBadge />, { client: fakeClient({ diagnose }) });
+
+    expect(await screen.findByTestId("version-badge")).toHaveTextContent("v0.38.0");
+    await vi.waitFor(() => expect(badgeAtRemoval).toEqual([true]));
+    watcher.disconnect();
   });
 });
