@@ -28,6 +28,18 @@ async function requireCommand(t, command, args = {}) {
   return answer;
 }
 
+// Holds the page's requests for the matching addresses back until the
+// returned function is called.
+async function holdRequests(page, pattern) {
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  await page.route(pattern, async (route) => {
+    await held;
+    await route.continue();
+  });
+  return release;
+}
+
 async function openPage(path = "/") {
   const page = await browser.newPage();
   await page.goto(new URL(path, devhost.url).href);
@@ -76,12 +88,7 @@ describe("frame", () => {
 
   it("takes the drawn first screen over without drawing it anew", async () => {
     const page = await browser.newPage();
-    let releaseScripts;
-    const scriptsHeld = new Promise((resolve) => (releaseScripts = resolve));
-    await page.route("**/assets/*.js", async (route) => {
-      await scriptsHeld;
-      await route.continue();
-    });
+    const releaseScripts = await holdRequests(page, "**/assets/*.js");
     // The scripts hold the page's ready event back: the page is only committed.
     await page.goto(new URL("/", devhost.url).href, { waitUntil: "commit" });
     await page.locator("nav").waitFor();
@@ -102,13 +109,8 @@ describe("frame", () => {
   it("shows the version as soon as diagnose answers, before the interface takes the page over", async (t) => {
     if (!(await requireCommand(t, "diagnose", { req: {} }))) return;
     const page = await browser.newPage();
-    let releaseInterface;
-    const interfaceHeld = new Promise((resolve) => (releaseInterface = resolve));
     // The entry runs; the interface's code (loaded by it) is held back.
-    await page.route("**/assets/start-*.js", async (route) => {
-      await interfaceHeld;
-      await route.continue();
-    });
+    const releaseInterface = await holdRequests(page, "**/assets/start-*.js");
     await page.goto(new URL("/", devhost.url).href, { waitUntil: "commit" });
     const version = page.getByText("v0.38.0", { exact: true });
     await version.waitFor();
