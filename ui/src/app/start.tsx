@@ -3,6 +3,7 @@ import { hashKey, type QueryClient } from "@tanstack/react-query";
 import { createBrowserRouter } from "react-router";
 import type { Client } from "../client/Client";
 import { createQueryClient, diagnoseQueryKey } from "../client/cachedQueries";
+import { afterNextPaint } from "../shell/afterNextPaint";
 import { App } from "./App";
 import { routes } from "./routes";
 
@@ -35,8 +36,8 @@ export function readScheduleAfterFirstScreen(queryClient: QueryClient): void {
   const stop = cache.subscribe(({ query }) => {
     if (query.queryHash !== diagnoseHash || query.state.status === "pending") return;
     stop();
-    requestAnimationFrame(() =>
-      setTimeout(() => void import("../review/schedule").then((m) => m.readScheduledCards()), 0),
-    );
+    void afterNextPaint()
+      .then(() => import("../review/schedule"))
+      .then((m) => m.readScheduledCards());
   });
 }

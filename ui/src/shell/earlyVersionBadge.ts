@@ -1,3 +1,4 @@
+import { afterNextPaint } from "./afterNextPaint";
 import { versionBadgeStyle } from "./versionBadgeStyle";
 
 const earlyBadgeId = "early-version-badge";
@@ -26,10 +27,4 @@ export function showVersionEarly(diagnosis: Promise<{ version: string }>): Promi
 
 export function removeEarlyVersionBadge(): void {
   document.getElementById(earlyBadgeId)?.remove();
-}
-
-// The frame's callbacks run just before it is painted; a task queued from
-// them runs after it.
-function afterNextPaint(): Promise<void> {
-  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 }
