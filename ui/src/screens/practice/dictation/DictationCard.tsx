@@ -34,7 +34,7 @@ export function DictationCard(props: DictationCardProps) {
   const client = useClient();
   const readStopwatch = useStopwatchReader();
   const [mistakeCount, setMistakeCount] = useState(0);
-  const { input, done, hint, replay } = useDictationInput(answer, {
+  const { form, input, done, hint, replay } = useDictationInput(answer, {
     ...props,
     onCompleted: () => props.onCompleted(readStopwatch().sinceMs),
     onMistake: (mistake) => {
@@ -50,9 +50,9 @@ export function DictationCard(props: DictationCardProps) {
 
   return (
     <RaisedCard sx={{ width: "80%", px: 3, py: 1 }}>
-      <Typography>{new Guidance(answer, input).text()}</Typography>
+      <Typography>{new Guidance(form.text, input).text()}</Typography>
       <Stack sx={{ alignItems: "center" }}>
-        <AnswerLine answer={answer} input={input} />
+        <AnswerLine answer={form.text} input={input} />
         <Typography sx={{ opacity: done ? 1 : 0 }}>{translation}</Typography>
         <DictationButtons
           done={done}

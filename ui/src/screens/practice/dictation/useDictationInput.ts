@@ -1,6 +1,7 @@
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import type { StudyMistake } from "../../../client/types";
 import { ctrlKey, isPrintableKey, keyIs, useKeyHandlers } from "../../../shell/useKeyHandlers";
+import { type KeyboardForm, keyboardForm, typedCharacters } from "./keyboardForm";
 import { mistakeOf } from "./mistakes";
 
 export interface DictationActions {
@@ -13,6 +14,8 @@ export interface DictationActions {
 }
 
 export interface DictationInput {
+  // The sentence as the learner types it; `input` is compared with it.
+  form: KeyboardForm;
   input: string;
   done: boolean;
   onTrack: boolean;
@@ -20,15 +23,20 @@ export interface DictationInput {
   replay: () => void;
 }
 
-// Characters by code point, so that a hint never splits a character.
+// Characters by code point, so that Backspace never splits a character.
 const chars = (text: string) => [...text];
 
-// The typed input of one sentence and its keys. The input is kept in a ref
+// The typed input of one sentence and its keys, against the sentence's
+// keyboard form: a key counts as what a keyboard types (a full-width letter
+// as its ASCII one), and a base letter counts as its letter with a
+// diacritic. The input is kept in a ref
 // as well as in state: keys are handled one at a time, each against the
 // input the previous one left, even before React has re-rendered. `hint` and
 // `replay` keep their identity across renders, so that what they are handed
 // to is not redrawn on every key.
-export function useDictationInput(answer: string, actions: DictationActions): DictationInput {
+export function useDictationInput(sentence: string, actions: DictationActions): DictationInput {
+  const form = useMemo(() => keyboardForm(sentence), [sentence]);
+  const answer = form.text;
   const [input, setInput] = useState("");
   const latest = useRef(input);
   const latestActions = useRef(actions);
@@ -57,17 +65,20 @@ export function useDictationInput(answer: string, actions: DictationActions): Di
   }, [isDone]);
   const typeKey = useCallback(
     (key: string) => {
-      const mistake = mistakeOf(answer, latest.current, key);
-      if (mistake) latestActions.current.onMistake?.(mistake);
-      change(latest.current + key);
+      for (const typed of typedCharacters(form, chars(latest.current).length, key)) {
+        if (!canType()) return;
+        const mistake = mistakeOf(form, chars(latest.current).length, typed);
+        if (mistake) latestActions.current.onMistake?.(mistake);
+        change(latest.current + typed);
+      }
     },
-    [answer, change],
+    [form, canType, change],
   );
   const hint = useCallback(() => {
     if (!canType()) return;
     latestActions.current.onHint();
-    change(latest.current + chars(answer)[chars(latest.current).length]);
-  }, [answer, canType, change]);
+    change(latest.current + form.characters[chars(latest.current).length]);
+  }, [form, canType, change]);
 
   useKeyHandlers([
     { on: (e) => keyIs("Enter")(e) && isDone(), do: () => latestActions.current.onGoNext() },
@@ -80,5 +91,5 @@ export function useDictationInput(answer: string, actions: DictationActions): Di
     { on: (e) => isPrintableKey(e) && canType(), do: (e) => typeKey(e.key) },
   ]);
 
-  return { input, done: input === answer, onTrack: answer.startsWith(input), hint, replay };
+  return { form, input, done: input === answer, onTrack: answer.startsWith(input), hint, replay };
 }
