@@ -11,6 +11,7 @@
 #include "db/pool.hpp"
 #include "fatal.hpp"
 #include "model/config.hpp"
+#include "model/preferences.hpp"
 #include "preclude.hpp"
 #include "registry.hpp"
 #include "runtime.hpp"
@@ -24,6 +25,16 @@ namespace {
 std::optional<AppDescription> describe() {
   if (embedded_assets().empty()) return std::nullopt;
   return AppDescription{};
+}
+
+// The page's zoom as the learner left it, set before the page is drawn. A
+// missing or bad file leaves the page as designed; the page's own read of
+// the file reports it.
+void restore_zoom(AppHandle& app, const std::filesystem::path& config_dir) {
+  auto window = app.get_webview_window("main");
+  if (!window) return;
+  auto preferences = Preferences::read_from_file(preferences_file_in(config_dir));
+  if (preferences && preferences->zoom != kDefaultZoom) window->set_zoom(preferences->zoom);
 }
 
 }  // namespace
@@ -86,6 +97,8 @@ void run_setup_hook(AppHandle& app, AudioPlayer player, const Backends& backends
 
   ConfigImpl config = ConfigImpl::read_from_file_or_default(settings_file_in(*dir));
   registry.manage(std::make_shared<CommandEnvConfig>(std::make_unique<ConfigImpl>(std::move(config))));
+
+  restore_zoom(app, *dir);
 }
 
 }  // namespace quillora

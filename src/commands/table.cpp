@@ -56,6 +56,7 @@ Dispatcher make_application_dispatcher() {
   commands.push_back(sync_command<load_preferences>("load_preferences", Handle{}));
   commands.push_back(
       sync_command<save_preferences>("save_preferences", Handle{}, FromJson<SavePreferencesRequest>{"req"}));
+  commands.push_back(sync_command<set_zoom>("set_zoom", Handle{}, FromJson<SetZoomRequest>{"req"}));
   return Dispatcher(std::move(commands));
 }
 

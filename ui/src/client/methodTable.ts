@@ -22,6 +22,7 @@ export const clientMethods = {
   saveConfig: command("save_config"),
   loadPreferences: command("load_preferences"),
   savePreferences: command("save_preferences"),
+  setZoom: command("set_zoom"),
   loadLibraryFiles: command("load_library_files"),
   listVoices: command("list_voices"),
   speak: command("speak"),

@@ -108,11 +108,22 @@ export interface StudyMistake {
   typed: string;
 }
 
-// The learner's preferences, kept beside the settings: the listening speed
-// and the daily goal of finished sentences.
+// The interface's colours: the desktop's choice, or always light or dark.
+export type ThemeChoice = "system" | "light" | "dark";
+
+// The learner's preferences, kept beside the settings: the listening speed,
+// the daily goal of finished sentences, the page's zoom and the colour
+// theme. An absent zoom is 1.0 (as designed), an absent theme "system"; the
+// interface leaves them out of what it saves while they are the defaults.
 export interface Preferences {
   playbackRate: number;
   dailyGoal: number;
+  zoom?: number;
+  theme?: ThemeChoice;
+}
+
+export interface SetZoomRequest {
+  zoom: number;
 }
 
 export interface LoadPreferencesResponse {

@@ -10,23 +10,42 @@ import {
 } from "react";
 import { useClient } from "../client/ClientContext";
 import { useLog } from "../client/LogContext";
-import type { Preferences } from "../client/types";
+import type { Preferences, ThemeChoice } from "../client/types";
 import { defaultDailyGoal, isDailyGoal } from "./dailyGoal";
 import { defaultSpeed, nearestSpeed } from "./speed";
+import { defaultTheme, usableTheme } from "./theme";
+import { defaultZoom, usableZoom } from "./zoom";
 
 export const defaultPreferences: Preferences = {
   playbackRate: defaultSpeed,
   dailyGoal: defaultDailyGoal,
 };
 
-// A stored record as the interface uses it: the speed on one of its steps,
-// an unusable goal replaced by the default.
-function usable(stored: Preferences): Preferences {
+// The zoom and the theme are left out of a record while they are the
+// defaults, so that a record at the defaults is saved as it always was.
+function withDefaultsLeftOut(record: Preferences): Preferences {
+  const { zoom, theme, ...rest } = record;
+  const usedZoom = usableZoom(zoom ?? defaultZoom);
+  const usedTheme = usableTheme(theme ?? defaultTheme);
   return {
-    playbackRate: nearestSpeed(stored.playbackRate),
-    dailyGoal: isDailyGoal(stored.dailyGoal) ? stored.dailyGoal : defaultDailyGoal,
+    ...rest,
+    ...(usedZoom !== defaultZoom && { zoom: usedZoom }),
+    ...(usedTheme !== defaultTheme && { theme: usedTheme }),
   };
 }
+
+// A stored record as the interface uses it: the speed on one of its steps,
+// an unusable goal replaced by the default, likewise the zoom and the theme.
+function usable(stored: Preferences): Preferences {
+  return withDefaultsLeftOut({
+    ...stored,
+    playbackRate: nearestSpeed(stored.playbackRate),
+    dailyGoal: isDailyGoal(stored.dailyGoal) ? stored.dailyGoal : defaultDailyGoal,
+  });
+}
+
+// The preferences that apply at once and are saved in the background.
+type InstantPreference = "playbackRate" | "zoom" | "theme";
 
 export interface PreferencesValue {
   preferences: Preferences;
@@ -38,6 +57,9 @@ export interface PreferencesValue {
   // Applies at once and is saved in the background; a failed save keeps the
   // change for this session and is logged.
   setPlaybackRate: (rate: number) => void;
+  // Likewise; the zoom is also applied to the window at once.
+  setZoom: (zoom: number) => void;
+  setTheme: (theme: ThemeChoice) => void;
   // Applies once saved; the promise is the save's result or failure.
   saveDailyGoal: (goal: number) => Promise<unknown>;
   load: () => Promise<void>;
@@ -65,7 +87,8 @@ export function PreferencesProvider({ children }: { children: ReactNode }) {
   const [loaded, setLoaded] = useState(false);
   const latest = useRef(defaultPreferences);
   const reading = useRef<Promise<void>>(undefined);
-  const rateChanged = useRef(false);
+  // Preferences changed before the read ended: the read keeps them.
+  const changedEarly = useRef(new Set<InstantPreference>());
 
   const current = useCallback(() => latest.current, []);
   const store = useCallback((next: Preferences) => {
@@ -79,8 +102,11 @@ export function PreferencesProvider({ children }: { children: ReactNode }) {
       .then(
         ({ preferences: stored }) => {
           const read = usable(stored);
-          if (rateChanged.current) read.playbackRate = latest.current.playbackRate;
-          store(read);
+          for (const key of changedEarly.current) delete read[key];
+          const kept = Object.fromEntries(
+            [...changedEarly.current].map((key) => [key, latest.current[key]]),
+          );
+          store(withDefaultsLeftOut({ ...read, ...kept }));
         },
         (error: unknown) => void log.error(error),
       )
@@ -88,19 +114,38 @@ export function PreferencesProvider({ children }: { children: ReactNode }) {
     return reading.current;
   }, [client, log, store]);
 
-  const setPlaybackRate = useCallback(
-    (rate: number) => {
-      if (rate === latest.current.playbackRate) return;
-      rateChanged.current = true;
-      store({ ...latest.current, playbackRate: rate });
+  // Applies one preference at once and saves the whole record once the read
+  // has ended; false when it holds that value already.
+  const setAtOnce = useCallback(
+    <K extends InstantPreference>(key: K, value: Preferences[K]) => {
+      const next = withDefaultsLeftOut({ ...latest.current, [key]: value });
+      if (next[key] === latest.current[key]) return false;
+      changedEarly.current.add(key);
+      store(next);
       load()
         .then(() =>
-          client.savePreferences({ preferences: { ...latest.current, playbackRate: rate } }),
+          client.savePreferences({
+            preferences: withDefaultsLeftOut({ ...latest.current, [key]: value }),
+          }),
         )
         .catch((error: unknown) => log.error(error));
+      return true;
     },
     [client, load, log, store],
   );
+
+  const setPlaybackRate = useCallback(
+    (rate: number) => void setAtOnce("playbackRate", rate),
+    [setAtOnce],
+  );
+  const setZoom = useCallback(
+    (zoom: number) => {
+      if (!setAtOnce("zoom", zoom)) return;
+      client.setZoom({ zoom: usableZoom(zoom) }).catch((error: unknown) => log.error(error));
+    },
+    [client, log, setAtOnce],
+  );
+  const setTheme = useCallback((theme: ThemeChoice) => void setAtOnce("theme", theme), [setAtOnce]);
 
   const saveDailyGoal = useCallback(
     (goal: number) =>
@@ -119,10 +164,12 @@ export function PreferencesProvider({ children }: { children: ReactNode }) {
       loaded,
       current,
       setPlaybackRate,
+      setZoom,
+      setTheme,
       saveDailyGoal,
       load,
     }),
-    [preferences, loaded, current, setPlaybackRate, saveDailyGoal, load],
+    [preferences, loaded, current, setPlaybackRate, setZoom, setTheme, saveDailyGoal, load],
   );
   return <PreferencesContext.Provider value={value}>{children}</PreferencesContext.Provider>;
 }

@@ -7,6 +7,8 @@ import { usePractice } from "../PracticeContext";
 import type { ResultRecord } from "../PracticeState";
 import { SpeedControl } from "./SpeedControl";
 import { useStopwatch } from "./Stopwatch";
+import type { Theme } from "@mui/material/styles";
+import { statusColors } from "../../../shell/statusColors";
 
 // The run's study time: the finished sentences plus the running one.
 export function studyTimeMs(
@@ -17,7 +19,10 @@ export function studyTimeMs(
   return finished + (stopwatch.isRunning ? stopwatch.sinceMs : 0);
 }
 
-const statusSx = { color: "grey", fontSize: "0.9rem" } as const;
+const statusSx = {
+  color: (theme: Theme) => statusColors(theme).muted,
+  fontSize: "0.9rem",
+} as const;
 
 export interface StudyStatusProps {
   current: number;
