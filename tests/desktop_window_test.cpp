@@ -2,13 +2,12 @@
 // and the greeting.
 #include <gtest/gtest.h>
 
-#include "audio.hpp"
 #include "commands/debug.hpp"
-#include "model/config.hpp"
-#include "model/preferences.hpp"
-#include "platform/backends.hpp"
-#include "platform/files.hpp"
-#include "startup.hpp"
+#include "domain/audio/audio_player.hpp"
+#include "domain/settings/config.hpp"
+#include "domain/settings/preferences.hpp"
+#include "hosts/common/startup.hpp"
+#include "services/backends.hpp"
 #include "support/desktop_app.hpp"
 #include "support/temp_dir.hpp"
 
