@@ -13,10 +13,15 @@ std::expected<SpeakRequest, std::string> SpeakRequest::from_json(const Json& val
 }
 
 CommandResult<> speak(CommandEnvTts& tts, CommandEnvConfig& config, const SpeakRequest& req) {
-  // Always the synthesiser first, then the settings.
+  // Always the synthesiser first, then the settings. The settings are held
+  // only while the voice is read: a speech service that does not answer must
+  // not hold up the calls that read or save them.
   auto synthesiser = tts.tts.lock();
-  auto settings = config.config.lock();
-  auto spoken = tts::speak(**synthesiser, req.text, (*settings)->voice_id(), req.playback_rate);
+  auto voice_id = [&config] {
+    auto settings = config.config.lock();
+    return (*settings)->voice_id();
+  }();
+  auto spoken = tts::speak(**synthesiser, req.text, voice_id, req.playback_rate);
   if (!spoken) return std::unexpected(CommandError::generic("Failed to speak: " + spoken.error().debug()));
   return nullptr;
 }
