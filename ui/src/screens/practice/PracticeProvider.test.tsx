@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { Client } from "../../client/Client";
 import type { LibraryWithMeta } from "../../client/types";
 import { ScreenFrame } from "../../shell/ScreenFrame";
-import { fakeClient } from "../../test/fakes";
+import { defaultStoredPreferences, fakeClient } from "../../test/fakes";
 import { renderWithProviders } from "../../test/render";
 import { PracticeProvider, type PracticeDefaults } from "./PracticeProvider";
 
@@ -30,6 +30,7 @@ const libraries = [
 
 function show(path: string, methods: Partial<Client> = {}, defaults: PracticeDefaults = {}) {
   const client = fakeClient({
+    ...defaultStoredPreferences,
     loadLibraryFiles: () => Promise.resolve({ libraryWithMetas: libraries, warnings: [] }),
     ...methods,
   });
