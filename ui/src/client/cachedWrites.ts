@@ -1,4 +1,4 @@
-import { MutationObserver, type QueryClient, useQueryClient } from "@tanstack/react-query";
+import { type QueryClient, useQueryClient } from "@tanstack/react-query";
 import { useCallback } from "react";
 import type { Client } from "./Client";
 import { useClient } from "./ClientContext";
@@ -12,17 +12,19 @@ export interface CachedWrite<A, R> {
   written: (queryClient: QueryClient, args: A, result: R) => void;
 }
 
-// Runs a write as a mutation of the query client; the promise is the write's
-// result or failure. The caller is not drawn again while the write runs.
+// Sends a write at once (a caller that counts on the call having been made
+// when it returns can) and, once it has succeeded, updates or marks stale
+// the cached reads it changed; the promise is the write's result or failure.
+// The caller is not drawn again while the write runs.
 export function useCachedWrite<A, R>(cachedWrite: CachedWrite<A, R>): (args: A) => Promise<R> {
   const client = useClient();
   const queryClient = useQueryClient();
   return useCallback(
     (args: A) =>
-      new MutationObserver(queryClient, {
-        mutationFn: (sent: A) => cachedWrite.write(client, sent),
-        onSuccess: (result, sent) => cachedWrite.written(queryClient, sent, result),
-      }).mutate(args),
+      cachedWrite.write(client, args).then((result) => {
+        cachedWrite.written(queryClient, args, result);
+        return result;
+      }),
     [cachedWrite, client, queryClient],
   );
 }
