@@ -4,6 +4,7 @@ import type { Client } from "../../client/Client";
 import type { LibraryWithMeta } from "../../client/types";
 import { ScreenFrame } from "../../shell/ScreenFrame";
 import { defaultStoredPreferences, fakeClient } from "../../test/fakes";
+import { studyLogClient } from "../../test/studyLog";
 import { renderWithProviders } from "../../test/render";
 import { PracticeProvider, type PracticeDefaults } from "./PracticeProvider";
 
@@ -90,6 +91,7 @@ describe("PracticeProvider", () => {
     const speak = vi.fn(() => Promise.resolve(null));
     show(`/dictation?path=${encodeURIComponent(libraries[0].path)}`, {
       speak,
+      ...studyLogClient([]),
       fetchStudyLogFileSummary: () =>
         Promise.resolve([{ completedSentenceCount: 0, studyingSentenceCount: 0 }]),
       fetchStudyLogSentenceSummaries: () => Promise.resolve([]),
