@@ -2,7 +2,7 @@ import { act, screen } from "@testing-library/react";
 import type { Root } from "react-dom/client";
 import { describe, expect, it, vi } from "vitest";
 import { createQueryClient, diagnoseQueryKey } from "../client/cachedQueries";
-import { methodQueryKey } from "../client/methodTable";
+import { methodQueryKey } from "../client/queryKeys";
 import type { TtsFeature } from "../client/types";
 import { fakeClient } from "../test/fakes";
 import { renderFirstScreen } from "./renderFirstScreen";

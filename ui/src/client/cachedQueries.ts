@@ -1,12 +1,8 @@
 import { type QueryKey, QueryClient, useQuery, type UseQueryResult } from "@tanstack/react-query";
 import type { Client } from "./Client";
 import { useClient } from "./ClientContext";
-import {
-  type CachedMethodName,
-  type MethodArgs,
-  type MethodName,
-  methodQueryKey,
-} from "./methodTable";
+import type { MethodArgs, MethodName } from "./methodTable";
+import { type CachedMethodName, methodQueryKey } from "./queryKeys";
 
 // Refetch behaviour of one cached query, as the screens choose it.
 export interface FetchOptions {

@@ -9,7 +9,7 @@ import {
   useCachedWrite,
 } from "./cachedWrites";
 import type { Client } from "./Client";
-import { methodQueryKey } from "./methodTable";
+import { methodQueryKey } from "./queryKeys";
 
 // Renders nothing; hands out the write as the hook made it.
 function renderWrite<A, R>(write: CachedWrite<A, R>, methods: Partial<Client>) {

@@ -2,7 +2,7 @@ import { type QueryClient, useQueryClient } from "@tanstack/react-query";
 import { useCallback } from "react";
 import type { Client } from "./Client";
 import { useClient } from "./ClientContext";
-import { isStudyLogKey, methodQueryKey } from "./methodTable";
+import { isStudyLogKey, methodQueryKey } from "./queryKeys";
 import type { InsertStudyLogRequest, LoadConfigResponse, SaveConfigRequest } from "./types";
 
 // One write to the backend, and how its success brings the cached reads that

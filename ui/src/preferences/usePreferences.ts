@@ -4,7 +4,7 @@ import { type CachedRead, staticFetchOptions, useCachedRead } from "../client/ca
 import { type CachedWrite, useCachedWrite } from "../client/cachedWrites";
 import { useClient } from "../client/ClientContext";
 import { type Log, useLog } from "../client/LogContext";
-import { methodQueryKey } from "../client/methodTable";
+import { methodQueryKey } from "../client/queryKeys";
 import type { LoadPreferencesResponse, Preferences, SavePreferencesRequest } from "../client/types";
 import { defaultDailyGoal, isDailyGoal } from "./dailyGoal";
 import { defaultSpeed, nearestSpeed } from "./speed";

@@ -5,7 +5,7 @@ import {
   useCachedRead,
   useLibraryFiles,
 } from "../client/cachedQueries";
-import { methodQueryKey } from "../client/methodTable";
+import { methodQueryKey } from "../client/queryKeys";
 import type { LibraryWithMeta, SentenceInfo } from "../client/types";
 import { readDueTimes } from "./readDueTimes";
 import { dueCountAcrossLibraries, dueSentencesOfLibrary, type DueTimes } from "./schedule";
