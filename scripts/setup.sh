@@ -43,7 +43,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # npm packages, installed exactly as locked; redone only when the lock changed.
-for dir in ui e2e; do
+for dir in ui e2e lint; do
   [ -f "$dir/package-lock.json" ] || continue
   stamp="$dir/node_modules/.quillora-lock"
   if [ ! -f "$stamp" ] || ! cmp -s "$dir/package-lock.json" "$stamp"; then

@@ -65,7 +65,7 @@ export function DiagnosisScreen() {
           <DeveloperActionsCard />
         </Grid>
         <Grid size={12}>
-          <Button variant="outlined" onClick={() => navigate("/config")}>
+          <Button variant="outlined" onClick={() => void navigate("/config")}>
             {" Back "}
           </Button>
         </Grid>

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Client } from "../../client/Client";
 import type { Config, Voice } from "../../client/types";
-import { fakeClient } from "../../test/fakes";
+import { defaultStoredPreferences, fakeClient } from "../../test/fakes";
 import { renderWithProviders } from "../../test/render";
 import { SettingsScreen } from "./SettingsScreen";
 
@@ -17,6 +17,7 @@ const loaded: Config = { libraryRootPath: "/home/u/quillora", voiceId: null };
 
 function settingsClient(methods: Partial<Client> = {}) {
   return fakeClient({
+    ...defaultStoredPreferences,
     loadConfig: vi.fn().mockResolvedValue({ config: loaded }),
     listVoices: vi.fn().mockResolvedValue({ voices }),
     ...methods,

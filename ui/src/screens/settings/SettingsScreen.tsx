@@ -27,7 +27,7 @@ export function SettingsScreen() {
             <CardHeader title="その他" />
             <FormTable>
               <FormRow label="環境の詳細">
-                <Button variant="outlined" fullWidth onClick={() => navigate("/diagnosis")}>
+                <Button variant="outlined" fullWidth onClick={() => void navigate("/diagnosis")}>
                   詳細を表示する
                 </Button>
               </FormRow>
@@ -36,7 +36,7 @@ export function SettingsScreen() {
         </Grid>
         <Grid size={12}>
           <Stack direction="row" spacing={2} sx={{ mt: 2 }}>
-            <Button variant="outlined" fullWidth onClick={() => navigate("/")}>
+            <Button variant="outlined" fullWidth onClick={() => void navigate("/")}>
               Back
             </Button>
             <Button variant="contained" fullWidth disabled={!form.canSave} onClick={form.save}>
