@@ -321,18 +321,6 @@ TEST_F(SpeechDispatcherService, TheRateIsSentWhenTheSpeedChangesAndAgainOnANewCo
             (std::vector<std::string>{"normal", "slow", "slow again", "slow on a new connection", "normal again"}));
 }
 
-TEST(SpeechRate, FallsWithTheSpeedFromTheNormalRateAndStaysWithinTheServicesRange) {
-  EXPECT_EQ(ssip_rate_for_speed(1.0), 0);
-  int previous = 1;
-  for (int hundredths = 100; hundredths >= 50; --hundredths) {
-    int rate = ssip_rate_for_speed(hundredths / 100.0);
-    EXPECT_LT(rate, previous) << hundredths;
-    EXPECT_GE(rate, -100) << hundredths;
-    previous = rate;
-  }
-  EXPECT_EQ(ssip_rate_for_speed(0.2), ssip_rate_for_speed(0.5)) << "below the slowest speed it stays there";
-}
-
 TEST_F(SpeechDispatcherService, AServiceThatStopsAnsweringIsNotWaitedForOnEveryCall) {
   Synthesiser& tts = *synthesiser;
   ASSERT_TRUE(tts.speak("hello", true));

@@ -1,5 +1,6 @@
 #include "commands/speak.hpp"
 
+#include "model/default_voice.hpp"
 #include "model/playback_rate.hpp"
 
 namespace quillora {
@@ -29,6 +30,8 @@ CommandResult<> list_voices(CommandEnvTts& tt) {
   for (const Voice& voice : *voices) list.push_back(voice.to_json());
   Json out = Json::object();
   out["voices"] = std::move(list);
+  auto recommended = tts::default_voice(*voices);
+  out["default_voice_id"] = recommended ? Json(recommended->id) : Json(nullptr);
   return out;
 }
 
