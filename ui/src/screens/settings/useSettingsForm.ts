@@ -17,6 +17,8 @@ export function settingsChanged(saved: Config, edited: Config): boolean {
 export interface SettingsForm {
   edited?: Config;
   voices?: Voice[];
+  // The voice that speaks while none is chosen, marked as recommended.
+  defaultVoiceId?: string | null;
   dailyGoal?: DailyGoalField;
   changed: boolean;
   // Something changed and every field holds a value it accepts.
@@ -37,6 +39,7 @@ export function useSettingsForm(): SettingsForm {
   const [saved, setSaved] = useState<Config>();
   const [edited, setEdited] = useState<Config>();
   const [voices, setVoices] = useState<Voice[]>();
+  const [defaultVoiceId, setDefaultVoiceId] = useState<string | null>();
   const dailyGoal = useDailyGoalField();
 
   useEffect(() => {
@@ -44,7 +47,11 @@ export function useSettingsForm(): SettingsForm {
       setSaved(config);
       setEdited(config);
     }, log.error);
-    client.listVoices({}).then((result) => setVoices(log.info(result).voices), log.error);
+    client.listVoices({}).then((result) => {
+      log.info(result);
+      setVoices(result.voices);
+      setDefaultVoiceId(result.defaultVoiceId ?? null);
+    }, log.error);
   }, [client, log]);
 
   const edit = useCallback(
@@ -58,6 +65,7 @@ export function useSettingsForm(): SettingsForm {
   return {
     edited,
     voices,
+    defaultVoiceId,
     dailyGoal,
     changed,
     canSave: changed && dailyGoal?.goal !== undefined,
