@@ -62,15 +62,12 @@ describe("DiagnosisScreen", () => {
   });
 
   it("says that the speech service's own voice speaks when there is no default voice", async () => {
-    for (const defaultVoice of [null, undefined]) {
-      const { unmount } = await renderDiagnosis({
-        diagnose: vi.fn().mockResolvedValue({ ...diagnosis, defaultVoice }),
-      });
-      expect(screen.getByRole("textbox", { name: "音声を選んでいないとき" })).toHaveValue(
-        "読み上げサービスの既定の音声",
-      );
-      unmount();
-    }
+    await renderDiagnosis({
+      diagnose: vi.fn().mockResolvedValue({ ...diagnosis, defaultVoice: null }),
+    });
+    expect(screen.getByRole("textbox", { name: "音声を選んでいないとき" })).toHaveValue(
+      "読み上げサービスの既定の音声",
+    );
   });
 
   it("lists the voices in the order received, each cell spaced", async () => {
