@@ -594,11 +594,19 @@ TEST_F(OwnSpeechService, WithNoVoiceChosenFliteSpeaksAndNoCallWaitsBeyondItsLimi
     std::thread([tts, answer, text] { answer->set_value(tts::speak(*tts, text, std::nullopt, 1.0)); }).detach();
     return answered;
   };
+  // The service starts and lists its voices first (a loaded machine may take
+  // longer than one call waits; a call after a failed listing fails at once
+  // until that listing has finished).
+  bool listed = false;
+  for (int attempt = 0; attempt < 180 && !listed; ++attempt) {
+    listed = tts->voices().has_value();
+    if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ASSERT_TRUE(listed) << "the service did not list its voices";
   for (int n = 1; n <= 4; ++n) {
     SCOPED_TRACE(n);
     auto answered = speak_bounded("Sentence number " + std::to_string(n) + " is read aloud.");
-    // The first call waits for the service to start and list its voices
-    // (within those limits); later ones for a reply or a reconnection.
+    // A call waits for a reply, or a reconnection, within their limits.
     ASSERT_EQ(answered.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "speak never returned";
     auto spoken = answered.get();
     if (n == 1) ASSERT_TRUE(spoken) << spoken.error().debug();

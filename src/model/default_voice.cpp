@@ -7,16 +7,19 @@ namespace quillora::tts {
 
 namespace {
 
-// The English voices of the speech service's modules, clearest first. Measured
-// with benchmarks/voice_clarity_bench.py: 40 sentences (436 words) rendered by
-// each voice and recognised by pocketsphinx's US English model; word error
-// rate, and synthesis time over audio length:
-//   voice                              WER    real-time factor
-//   festival/cmu_us_slt_arctic_hts     8.0 %  0.29  (needs festival's server)
-//   flite/kal16                        9.9 %  0.01
-//   espeak-ng/English (America)       84 %    0.01  (formant speech, which the
-//                                                    recogniser finds hardest)
-// festival's voice is listed only while its server answers the module.
+// The English voices of the speech service's modules, clearest first.
+// Measured with benchmarks/voice_clarity_bench.py: the same 40 sentences
+// (441 words) rendered by each voice and recognised by pocketsphinx's US
+// English model; word error rate, sentences heard without an error, and
+// synthesis time over audio length (on a 2-core machine under heavy load):
+//   voice                             WER     exact  real-time factor
+//   festival/cmu_us_slt_arctic_hts     6.8 %  23/40  1.3 (needs festival's server)
+//   flite/kal16                        7.3 %  24/40  0.001
+//   espeak-ng/English (America)       71.9 %   0/40  0.04
+// festival's and flite's voices are a statistical tie on this yardstick; the
+// recogniser's trouble with espeak-ng's formant speech exaggerates that gap,
+// but not its direction. festival's voice is listed only while its server
+// answers the module, and needs the server file to follow the speeds.
 constexpr std::array<std::string_view, 3> kDefaultVoiceOrder = {
     "festival/cmu_us_slt_arctic_hts",
     "flite/kal16",
