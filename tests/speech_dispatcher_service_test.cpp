@@ -25,6 +25,7 @@
 
 #include "commands/doctor.hpp"
 #include "db/pool.hpp"
+#include "model/default_voice.hpp"
 #include "model/tts.hpp"
 #include "platform/backends.hpp"
 #include "platform/kept_voices.hpp"
@@ -372,8 +373,11 @@ TEST_F(FliteAndEspeakNgModules, SpeakingWithNoVoiceChosenGoesToFliteAtFlitesRate
   const std::string speaker = speak->substr(0, speak->find(':') + 2);
   std::vector<std::string> told;
   for (const std::string& r : requests) {
-    if (r.starts_with(speaker + "SET SELF ") && r.find("CLIENT_NAME") == std::string::npos)
-      told.push_back(r.substr(speaker.size() + 9));
+    if (!r.starts_with(speaker + "SET SELF ")) continue;
+    std::string setting = r.substr(speaker.size() + 9);
+    for (const char* wanted : {"OUTPUT_MODULE ", "SYNTHESIS_VOICE ", "RATE "}) {
+      if (setting.starts_with(wanted)) told.push_back(setting);
+    }
   }
   EXPECT_EQ(told, (std::vector<std::string>{"OUTPUT_MODULE FLITE", "SYNTHESIS_VOICE KAL16", "OUTPUT_MODULE FLITE",
                                             "SYNTHESIS_VOICE KAL16", "RATE -50"}))
@@ -582,7 +586,7 @@ class OwnSpeechService : public ::testing::Test {
   std::list<ScopedEnvironment> environment_;
 };
 
-TEST_F(OwnSpeechService, WithNoVoiceChosenFliteSpeaksAndNoCallWaitsBeyondItsLimits) {
+TEST_F(OwnSpeechService, WithNoVoiceChosenFliteSpeaksNotEspeakNgAndNoCallWaitsBeyondItsLimits) {
   auto synthesiser = connect_speech_dispatcher(std::nullopt);
   ASSERT_TRUE(synthesiser) << synthesiser.error().debug;
   // Each call runs on a thread of its own, so that one that never returned
@@ -597,30 +601,41 @@ TEST_F(OwnSpeechService, WithNoVoiceChosenFliteSpeaksAndNoCallWaitsBeyondItsLimi
   // The service starts and lists its voices first (a loaded machine may take
   // longer than one call waits; a call after a failed listing fails at once
   // until that listing has finished).
-  bool listed = false;
+  SpeechResult<std::vector<Voice>> listed = std::unexpected(SpeechError{});
   for (int attempt = 0; attempt < 180 && !listed; ++attempt) {
-    listed = tts->voices().has_value();
+    listed = tts->voices();
     if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
-  ASSERT_TRUE(listed) << "the service did not list its voices";
+  ASSERT_TRUE(listed) << "the service did not list its voices: " << listed.error().debug;
+  // flite's, or festival's where its server runs and answers the module.
+  auto expected = tts::default_voice(*listed);
+  ASSERT_TRUE(expected) << "no voice of the default order is listed";
+  const std::string module = expected->id.substr(0, expected->id.find('/'));
+  EXPECT_TRUE(module == "flite" || module == "festival") << expected->id;
   for (int n = 1; n <= 4; ++n) {
     SCOPED_TRACE(n);
     auto answered = speak_bounded("Sentence number " + std::to_string(n) + " is read aloud.");
     // A call waits for a reply, or a reconnection, within their limits.
     ASSERT_EQ(answered.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "speak never returned";
     auto spoken = answered.get();
-    if (n == 1) ASSERT_TRUE(spoken) << spoken.error().debug();
+    if (n == 1) {
+      ASSERT_TRUE(spoken) << spoken.error().debug();
+    }
     // A service that stopped answering gives the speech service's usual error.
-    if (!spoken) EXPECT_TRUE(spoken.error().debug().starts_with("Generic(\"TTS ")) << spoken.error().debug();
+    if (!spoken) {
+      EXPECT_TRUE(spoken.error().debug().starts_with("Generic(\"TTS ")) << spoken.error().debug();
+    }
   }
   std::string log;
   for (int attempt = 0; attempt < 100; ++attempt) {
     log = service_log();
-    if (log.find("In queue_message desired output module is") != std::string::npos) break;
+    if (log.find("In queue_message desired output module is ") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_NE(log.find("In queue_message desired output module is flite"), std::string::npos);
-  EXPECT_EQ(log.find("In queue_message desired output module is espeak-ng"), std::string::npos);
+  EXPECT_NE(log.find("In queue_message desired output module is " + module + "\n"), std::string::npos)
+      << "the service's log ends with: " << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+  EXPECT_EQ(log.find("In queue_message desired output module is espeak-ng"), std::string::npos)
+      << "spoken by espeak-ng";
 }
 
 TEST(SpeechDispatcherReachability, CreatingFailsOnlyWhenNoServiceListensAndNoneCanBeStarted) {

@@ -63,10 +63,11 @@ TEST(SpeechRate, EachModuleHasItsOwnMeasuredRatesWithinTheServicesRange) {
     EXPECT_EQ(ssip_rate_for_speed(c.module, 0.72), c.at_0_72);
     EXPECT_EQ(ssip_rate_for_speed(c.module, 0.2), c.at_half_speed) << "below the slowest speed it stays there";
     EXPECT_EQ(ssip_rate_for_speed(c.module, 1.5), 0) << "above the normal speed it stays there";
-    int previous = 1;
+    // Slower speeds never get a faster rate (flite's 50 steps are fewer than the hundredths).
+    int previous = 0;
     for (int hundredths = 100; hundredths >= 50; --hundredths) {
       int rate = ssip_rate_for_speed(c.module, hundredths / 100.0);
-      EXPECT_LT(rate, previous) << hundredths;
+      EXPECT_LE(rate, previous) << hundredths;
       EXPECT_GE(rate, -100) << hundredths;
       previous = rate;
     }
