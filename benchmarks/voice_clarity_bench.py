@@ -2,7 +2,7 @@
 """How clearly each installed English voice speaks, with an offline recogniser as the yardstick.
 
 The same 40 sentences are rendered by each English voice of the default-voice
-order (src/model/default_voice.cpp) whose engine is installed, with that
+order (src/domain/speech/default_voice.cpp) whose engine is installed, with that
 engine's own program (the voices the speech service's modules use):
 
   festival/cmu_us_slt_arctic_hts  text2wave with the voice cmu_us_slt_arctic_hts
@@ -22,7 +22,7 @@ asserts nothing.
 With --rates it prints instead, for flite and festival, the spoken length at
 each listening speed relative to the normal one (target 1/speed) when the
 speech service's rate for that speed is applied the way the module applies it;
-these are the figures behind the rate tables in src/platform/speech_rate.cpp.
+these are the figures behind the rate tables in src/services/speech/speech_rate.cpp.
 
   python3 benchmarks/voice_clarity_bench.py [--rates] [--keep DIR]
 """

@@ -13,7 +13,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libssl-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
   libsndfile1-dev libsdl2-dev libspeechd-dev libtbb-dev libsoundtouch-dev
   # desktop services the application uses; flite's voice is the clearest English voice the
-  # speech service has without a server of its own (see src/model/default_voice.cpp)
+  # speech service has without a server of its own (see src/domain/speech/default_voice.cpp)
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng speech-dispatcher-flite xdg-utils fonts-noto-cjk
   dbus-x11 at-spi2-core
   # tests: googletest, a virtual display, screenshots, a browser, fixture tools

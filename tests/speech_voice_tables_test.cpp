@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/default_voice.hpp"
-#include "platform/speech_rate.hpp"
+#include "domain/speech/default_voice.hpp"
+#include "services/speech/speech_rate.hpp"
 
 namespace quillora {
 namespace {

@@ -1,7 +1,7 @@
 #include "commands/speak.hpp"
 
-#include "model/default_voice.hpp"
-#include "model/playback_rate.hpp"
+#include "domain/settings/playback_rate.hpp"
+#include "domain/speech/default_voice.hpp"
 
 namespace quillora {
 

@@ -1,0 +1,80 @@
+#include "commands/bridge.hpp"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+
+#include "base/fatal.hpp"
+
+namespace quillora {
+
+std::string random_bridge_key() {
+  // The kernel's generator: blocks only until it has been seeded once after
+  // boot, and sixteen bytes come whole from a single call once it has.
+  unsigned char bytes[16];
+  std::size_t filled = 0;
+  while (filled < sizeof bytes) {
+    ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) fatal("failed to generate the bridge key");
+    filled += static_cast<std::size_t>(got);
+  }
+  std::string key;
+  char hex[3];
+  for (unsigned char b : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    key += hex;
+  }
+  return key;
+}
+
+Bridge::Bridge(const Dispatcher& dispatcher, AppHandle& app, FolderPicker pick_folder)
+    : dispatcher_(dispatcher), app_(app), pick_folder_(std::move(pick_folder)), key_(random_bridge_key()) {}
+
+bool Bridge::key_matches(std::string_view key) const {
+  // Constant-time comparison: the key is a secret of the page.
+  if (key.size() != key_.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < key.size(); ++i) diff |= static_cast<unsigned char>(key[i] ^ key_[i]);
+  return diff == 0;
+}
+
+void Bridge::call(std::string command, Json args, Window* window, Reply reply) const {
+  if (command == kPickFolderFunction) {
+    if (!pick_folder_) {
+      reply(Json(nullptr));
+      return;
+    }
+    pick_folder_([reply](std::optional<std::string> folder) { reply(folder ? Json(*folder) : Json(nullptr)); });
+    return;
+  }
+  Invocation inv{command, args.is_object() ? std::move(args) : Json::object(), &app_, window};
+  if (!dispatcher_.dispatch(std::move(inv), reply)) reply(std::unexpected(Json(command_not_found(command))));
+}
+
+std::string bridge_script(std::string_view key, std::string_view transport) {
+  std::string key_literal = Json(std::string(key)).dump();
+  return "(function () {\n"
+         "  'use strict';\n"
+         "  const key = " +
+         key_literal +
+         ";\n"
+         "  const transport = " +
+         std::string(transport) +
+         ";\n"
+         "  const invoke = function (command, args, options) {\n"
+         "    void options;\n"
+         "    return transport(String(command), args === undefined ? {} : args, key).then(function (r) {\n"
+         "      const value = r.body === '' ? null : JSON.parse(r.body);\n"
+         "      if (r.ok) return value;\n"
+         "      throw value;\n"
+         "    });\n"
+         "  };\n"
+         "  Object.defineProperty(window, '__QUILLORA__', {\n"
+         "    value: Object.freeze({ invoke: invoke }), writable: false, configurable: false });\n"
+         "})();\n";
+}
+
+}  // namespace quillora
