@@ -255,7 +255,9 @@ TEST_F(SpeechCommands, DiagnoseAndListVoicesNameTheDefaultVoice) {
     ASSERT_TRUE(report);
     const Json& voice = (*report)["default_voice"];
     EXPECT_EQ(voice.is_null() ? Json(nullptr) : voice["id"], c.expected);
-    if (!voice.is_null()) EXPECT_EQ(voice, kFliteKal.to_json()) << "the whole voice record";
+    if (!voice.is_null()) {
+      EXPECT_EQ(voice, kFliteKal.to_json()) << "the whole voice record";
+    }
 
     Outcome listed = call(fresh, "list_voices");
     if (c.fail_listing) continue;
