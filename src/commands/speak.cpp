@@ -1,6 +1,7 @@
 #include "commands/speak.hpp"
 
 #include "domain/settings/playback_rate.hpp"
+#include "domain/speech/default_voice.hpp"
 
 namespace quillora {
 
@@ -34,6 +35,8 @@ CommandResult<> list_voices(CommandEnvTts& tt) {
   for (const Voice& voice : *voices) list.push_back(voice.to_json());
   Json out = Json::object();
   out["voices"] = std::move(list);
+  auto recommended = tts::default_voice(*voices);
+  out["default_voice_id"] = recommended ? Json(recommended->id) : Json(nullptr);
   return out;
 }
 

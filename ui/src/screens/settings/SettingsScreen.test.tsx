@@ -69,6 +69,20 @@ describe("SettingsScreen", { timeout: 15_000 }, () => {
     expect(console.info).toHaveBeenCalledWith({ voices });
   });
 
+  it("marks the voice that speaks while none is chosen as recommended", async () => {
+    const listed = { voices, defaultVoiceId: "fake/robin" };
+    await renderSettings(settingsClient({ listVoices: vi.fn().mockResolvedValue(listed) }));
+
+    await userEvent.click(screen.getByRole("combobox", quick));
+    const options = within(screen.getByRole("listbox", quick)).getAllByRole("option", quick);
+    expect(options.map((option) => option.textContent)).toEqual([
+      "Alice (en-US / Female)",
+      "Robin (en-GB )おすすめ",
+      "Kenji (ja-JP )",
+    ]);
+    expect(console.info).toHaveBeenCalledWith(listed);
+  });
+
   it("enables Save only while the edited record differs from the saved one", async () => {
     await renderSettings(
       settingsClient({

@@ -23,6 +23,8 @@ export function settingsChanged(saved: Config, edited: Config): boolean {
 export interface SettingsForm {
   edited?: Config;
   voices?: Voice[];
+  // The voice that speaks while none is chosen, marked as recommended.
+  defaultVoiceId?: string | null;
   dailyGoal?: DailyGoalField;
   changed: boolean;
   // Something changed and every field holds a value it accepts.
@@ -70,6 +72,11 @@ export function useSettingsForm(): SettingsForm {
   const saved = config.isFetchedAfterMount && !config.error ? config.data?.config : undefined;
   const voices =
     voiceList.isFetchedAfterMount && !voiceList.error ? voiceList.data?.voices : undefined;
+  // The voice that speaks while none is chosen; null when the service's own does.
+  const defaultVoiceId =
+    voiceList.isFetchedAfterMount && !voiceList.error
+      ? (voiceList.data?.defaultVoiceId ?? null)
+      : undefined;
   const [editedCopy, setEdited] = useState<Config>();
   const edited = editedCopy ?? saved;
   const dailyGoal = useDailyGoalField();
@@ -89,6 +96,7 @@ export function useSettingsForm(): SettingsForm {
   return {
     edited,
     voices,
+    defaultVoiceId,
     dailyGoal,
     changed,
     canSave: changed && dailyGoal?.goal !== undefined,
