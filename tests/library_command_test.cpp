@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+
 #include "base/files.hpp"
 #include "commands/load_library_files.hpp"
 #include "domain/settings/config.hpp"
@@ -16,12 +20,17 @@ void write_config(const TempDir& config_dir, const std::filesystem::path& root) 
   ASSERT_TRUE(ConfigImpl(root.string(), std::nullopt).write_to_file(config_dir / "config.json"));
 }
 
+// The scan answers from the libraries' worker: waits for it, within a bound.
 Outcome call(FakeAppHandle& app, Json args) {
   Dispatcher dispatcher = make_application_dispatcher();
   Invocation inv{"load_library_files", std::move(args), &app, nullptr};
-  std::optional<Outcome> outcome;
-  EXPECT_TRUE(dispatcher.dispatch(std::move(inv), [&](Outcome o) { outcome = std::move(o); }));
-  return outcome.value_or(std::unexpected(Json("no answer")));
+  auto answer = std::make_shared<std::promise<Outcome>>();
+  auto answered = answer->get_future();
+  EXPECT_TRUE(dispatcher.dispatch(std::move(inv), [answer](Outcome o) { answer->set_value(std::move(o)); }));
+  if (answered.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    return std::unexpected(Json("no answer"));
+  }
+  return answered.get();
 }
 
 TEST(LoadLibraryFiles, ReturnsLibrariesAndWarningsFromTheConfiguredRoot) {
