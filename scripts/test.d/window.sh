@@ -64,7 +64,7 @@ check "database_url line" has_line "$LOG1" "database_url: sqlite://$CONFIG_DIR/d
 # The answers must reach the page and show. The window's text is read through
 # its accessibility tree.
 PAGE_TEXT="$ROOT/scripts/page_text.py"
-VERSION=$(sed -n 's/.*kAppVersion = "\(.*\)";/\1/p' "$BUILD/generated/app_identity.hpp")
+VERSION=$(sed -n 's/.*kAppVersion = "\(.*\)";/\1/p' "$BUILD/generated/base/app_identity.hpp")
 has_page_line() {  # has_page_line TEXT: the window's text now has this line
   local text
   # Read whole before grep looks: grep -q stops early, and under pipefail the
