@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
-#include <memory>
-
 #include "base/files.hpp"
 #include "commands/load_library_files.hpp"
 #include "domain/settings/config.hpp"
+#include "support/desktop_app.hpp"
 #include "support/fake_app_handle.hpp"
 #include "support/temp_dir.hpp"
 
@@ -20,18 +17,8 @@ void write_config(const TempDir& config_dir, const std::filesystem::path& root) 
   ASSERT_TRUE(ConfigImpl(root.string(), std::nullopt).write_to_file(config_dir / "config.json"));
 }
 
-// The scan answers from the libraries' worker: waits for it, within a bound.
-Outcome call(FakeAppHandle& app, Json args) {
-  Dispatcher dispatcher = make_application_dispatcher();
-  Invocation inv{"load_library_files", std::move(args), &app, nullptr};
-  auto answer = std::make_shared<std::promise<Outcome>>();
-  auto answered = answer->get_future();
-  EXPECT_TRUE(dispatcher.dispatch(std::move(inv), [answer](Outcome o) { answer->set_value(std::move(o)); }));
-  if (answered.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-    return std::unexpected(Json("no answer"));
-  }
-  return answered.get();
-}
+// load_library_files through the application's table, waiting for its worker's answer.
+Outcome call(FakeAppHandle& app, Json args) { return testing::call(app, "load_library_files", std::move(args)); }
 
 TEST(LoadLibraryFiles, ReturnsLibrariesAndWarningsFromTheConfiguredRoot) {
   TempDir config_dir, root;
