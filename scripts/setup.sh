@@ -11,7 +11,7 @@ PACKAGES=(
   # native libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli nlohmann-json3-dev libyaml-dev
   libsqlite3-dev sqlite3 libssl-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
-  libsndfile1-dev libsdl2-dev libspeechd-dev libtbb-dev libsoundtouch-dev
+  libsndfile1-dev libsdl2-dev libspeechd-dev libtbb-dev libsoundtouch-dev libzip-dev
   # desktop services the application uses
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng xdg-utils fonts-noto-cjk dbus-x11 at-spi2-core
   # tests: googletest, a virtual display, screenshots, a browser, fixture tools

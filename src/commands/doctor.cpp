@@ -1,6 +1,8 @@
 #include "commands/doctor.hpp"
 
 #include "app_identity.hpp"
+#include "db/study_log_backups.hpp"
+#include "registry.hpp"
 #include "utf8.hpp"
 
 namespace quillora {
@@ -33,6 +35,11 @@ CommandResult<> diagnose(AppHandle& handle, CommandEnvTts& tt, const DiagnoseReq
   } else {
     messages.push_back(std::string(kConfigDirPrefix) + dir.error().debug);
     out["database_path"] = "";
+  }
+
+  // A failed automatic backup is reported here as well as on standard error.
+  if (auto backups = handle.registry().try_get<StudyLogBackups>()) {
+    if (auto failure = backups->last_failure()) messages.push_back(*failure);
   }
 
   out["version"] = std::string(kAppVersion);

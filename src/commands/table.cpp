@@ -10,6 +10,7 @@
 #include "commands/speak.hpp"
 #include "commands/state.hpp"
 #include "commands/study_log.hpp"
+#include "commands/study_log_files.hpp"
 
 namespace quillora {
 
@@ -56,6 +57,19 @@ Dispatcher make_application_dispatcher() {
   commands.push_back(sync_command<load_preferences>("load_preferences", Handle{}));
   commands.push_back(
       sync_command<save_preferences>("save_preferences", Handle{}, FromJson<SavePreferencesRequest>{"req"}));
+  // The study log as files: copies, archives and merges of the whole log take
+  // seconds on a large one, so these answer from a worker and the window's
+  // thread goes on drawing meanwhile.
+  commands.push_back(async_command<list_backups>("list_backups", Shared<StudyLogBackups>{"backups"},
+                                                 FromJson<ListBackupsRequest>{"req"}));
+  commands.push_back(async_command<restore_backup>("restore_backup", Shared<CommandEnvPool>{"pool"},
+                                                   Shared<StudyLogBackups>{"backups"},
+                                                   FromJson<RestoreBackupRequest>{"req"}));
+  commands.push_back(async_command<export_study_log>("export_study_log", Handle{}, Shared<CommandEnvPool>{"pool"},
+                                                     Shared<CommandEnvConfig>{"config"},
+                                                     FromJson<ExportStudyLogRequest>{"req"}));
+  commands.push_back(async_command<import_study_log>("import_study_log", Shared<CommandEnvPool>{"pool"},
+                                                     FromJson<ImportStudyLogRequest>{"req"}));
   return Dispatcher(std::move(commands));
 }
 

@@ -42,6 +42,10 @@ export const clientMethods = {
   fetchStudyLogDailyMistakeCounts: query("fetch_study_log_daily_mistake_counts"),
   fetchTotalMistakeCount: query("fetch_total_mistake_count"),
   fetchRecentMistakePositions: query("fetch_recent_mistake_positions"),
+  listBackups: command("list_backups"),
+  restoreBackup: command("restore_backup"),
+  exportStudyLog: command("export_study_log"),
+  importStudyLog: command("import_study_log"),
 } as const satisfies Record<keyof Client, MethodRoute>;
 
 export type MethodName = keyof typeof clientMethods;

@@ -1,0 +1,86 @@
+#include "db/study_log_csv.hpp"
+
+#include <cstdio>
+#include <ctime>
+
+namespace quillora::db {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Seconds with at most three decimals, without trailing zeros: 3000 ms is "3", 1250 ms "1.25".
+std::string seconds_text(std::int64_t ms) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(ms) / 1000.0);
+  std::string text = buffer;
+  while (text.ends_with('0')) text.pop_back();
+  if (text.ends_with('.')) text.pop_back();
+  return text;
+}
+
+std::string rate_text(double rate) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", rate);
+  return buffer;
+}
+
+}  // namespace
+
+std::string csv_field(std::string_view value) {
+  if (value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
+  std::string out = "\"";
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string local_iso8601(std::int64_t epoch_ms) {
+  // Floor division, so that times before 1970 keep their second.
+  std::int64_t seconds = epoch_ms / 1000 - (epoch_ms % 1000 < 0 ? 1 : 0);
+  std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (!localtime_r(&time, &local)) return std::to_string(epoch_ms);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+  long offset = local.tm_gmtoff;
+  char zone[8];
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', (offset < 0 ? -offset : offset) / 3600,
+                ((offset < 0 ? -offset : offset) % 3600) / 60);
+  return std::string(stamp) + zone;
+}
+
+Result<StudyLogCsv> study_log_csv(Connection& connection, const SentenceLookup& lookup) {
+  auto select = connection.prepare(
+      "select created_at, file_path, sentence_id, hint_count, audio_count, mistake_count, duration_ms, playback_rate "
+      "from study_logs order by created_at, id");
+  if (!select) return std::unexpected(select.error());
+  StudyLogCsv out;
+  out.text.append(kBom).append(kCsvHeader).append(kLineEnd);
+  for (;;) {
+    auto row = select->step();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) break;
+    const std::string file_path = select->column_text(1);
+    const std::string sentence_id = select->column_text(2);
+    auto sentence = lookup ? lookup(file_path, sentence_id) : std::nullopt;
+    out.text.append(local_iso8601(select->column_int64(0))).append(",");
+    out.text.append(csv_field(file_path)).append(",");
+    out.text.append(csv_field(sentence_id)).append(",");
+    out.text.append(sentence ? csv_field(sentence->text) : "").append(",");
+    out.text.append(sentence ? csv_field(sentence->translation) : "").append(",");
+    out.text.append(std::to_string(select->column_int64(3))).append(",");
+    out.text.append(std::to_string(select->column_int64(4))).append(",");
+    out.text.append(std::to_string(select->column_int64(5))).append(",");
+    out.text.append(seconds_text(select->column_int64(6))).append(",");
+    out.text.append(rate_text(select->column_double(7))).append(kLineEnd);
+    ++out.record_count;
+  }
+  return out;
+}
+
+}  // namespace quillora::db
