@@ -53,12 +53,12 @@ async function insertRecord(host, { sentenceId, daysAgo, durationMs, mistakes = 
 async function openSettings(host) {
   const page = await browser.newPage();
   await page.goto(new URL("/config", host.url).href);
-  await page.getByRole("heading", { name: "学習記録" }).waitFor();
+  await page.getByText("学習記録", { exact: true }).waitFor();
   return page;
 }
 
 async function statusAfterClicking(page, button) {
-  await page.getByRole("button", { name: button }).click();
+  await page.getByRole("button", { name: button, exact: true }).click();
   const status = page.getByRole("status");
   await status.waitFor();
   return status.textContent();

@@ -47,10 +47,10 @@ std::string local_iso8601(std::int64_t epoch_ms) {
   if (!localtime_r(&time, &local)) return std::to_string(epoch_ms);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-  long offset = local.tm_gmtoff;
-  char zone[8];
-  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', (offset < 0 ? -offset : offset) / 3600,
-                ((offset < 0 ? -offset : offset) % 3600) / 60);
+  const long offset = local.tm_gmtoff;
+  const int minutes = static_cast<int>((offset < 0 ? -offset : offset) / 60 % (100 * 60));
+  char zone[16];
+  std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
   return std::string(stamp) + zone;
 }
 

@@ -26,7 +26,7 @@ Result<> add_entry(zip_t* archive, const ZipWriteEntry& entry) {
     source = zip_source_buffer(archive, bytes->data(), bytes->size(), 0);
   } else {
     const auto& file = std::get<std::filesystem::path>(entry.content);
-    source = zip_source_file(archive, file.c_str(), 0, ZIP_LENGTH_TO_END);
+    source = zip_source_file(archive, file.c_str(), 0, -1);  // -1: to the end of the file
   }
   if (!source) return std::unexpected(archive_error(archive, "cannot read the content of " + entry.name));
   zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
