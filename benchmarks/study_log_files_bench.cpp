@@ -179,9 +179,9 @@ int main(int argc, char** argv) {
     fs::remove_all(out);
     fs::create_directories(out);
   };
-  const double tool_start = median({shell_ms("sqlite3 :memory: 'select 1' > /dev/null"),
-                                    shell_ms("sqlite3 :memory: 'select 1' > /dev/null"),
-                                    shell_ms("sqlite3 :memory: 'select 1' > /dev/null")});
+  const double tool_start =
+      median({shell_ms("sqlite3 :memory: 'select 1' > /dev/null"), shell_ms("sqlite3 :memory: 'select 1' > /dev/null"),
+              shell_ms("sqlite3 :memory: 'select 1' > /dev/null")});
 
   // The automatic backup: a consistent copy with the online backup API.
   double ours = run_median(s.runs, clear_out, [&] {

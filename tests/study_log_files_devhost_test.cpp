@@ -73,8 +73,8 @@ TEST(DevhostBackups, AFailedBackupIsOneLineAndANoticeAndTheDevhostGoesOn) {
 TEST(DevhostFileDialogs, AnswerThePathsGivenOnTheCommandLine) {
   TempDir home;
   auto flags = kQuietFlags;
-  for (const char* flag : {"--pick-folder", "/srv/books", "--pick-file", "/in/other.quillora-backup", "--pick-save",
-                           "/out/日本語.csv"}) {
+  for (const char* flag :
+       {"--pick-folder", "/srv/books", "--pick-file", "/in/other.quillora-backup", "--pick-save", "/out/日本語.csv"}) {
     flags.emplace_back(flag);
   }
   auto host = DevhostProcess::start(flags, home.path());
@@ -132,8 +132,7 @@ TEST(DevhostStudyLogFiles, ChecksThePathsThePageSends) {
     EXPECT_EQ(reply.json(), (Json{{"name", "Generic"}, {"message", c.message}}));
   }
   EXPECT_FALSE(std::filesystem::exists(config_dir / "config.json"));
-  HttpReply bad_format =
-      host.post("export_study_log", Json{{"req", {{"path", "/tmp/x.zip"}, {"format", "zip"}}}});
+  HttpReply bad_format = host.post("export_study_log", Json{{"req", {{"path", "/tmp/x.zip"}, {"format", "zip"}}}});
   EXPECT_EQ(bad_format.status, 400);
   EXPECT_NE(bad_format.body.find("invalid args `req` for command `export_study_log`"), std::string::npos);
 }

@@ -338,8 +338,9 @@ TEST(ImportStudyLog, MergesByLibraryPathSentenceAndTimeWithTheirMistakes) {
     Json got = records(here);
     for (const auto& r : c.incoming) {
       bool present = false;
-      for (const auto& e : c.here) present |= e.file == std::string(r.file) && e.sentence == std::string(r.sentence) &&
-                                             e.created_at == r.created_at;
+      for (const auto& e : c.here)
+        present |=
+            e.file == std::string(r.file) && e.sentence == std::string(r.sentence) && e.created_at == r.created_at;
       if (!present) add(expected, r.file, r.sentence, r.created_at, r.mistakes);
     }
     EXPECT_EQ(got, records(expected));
@@ -411,8 +412,8 @@ struct LogWithSettings {
     EXPECT_TRUE(write_whole_file(config_dir / "config.json",
                                  "{\n  \"library_root_path\": \"/data/lib\",\n  \"voice_id\": \"en-gb\"\n}")
                     .has_value());
-    EXPECT_TRUE(write_whole_file(config_dir / "preferences.json", R"({"playback_rate": 0.8, "daily_goal": 30})")
-                    .has_value());
+    EXPECT_TRUE(
+        write_whole_file(config_dir / "preferences.json", R"({"playback_rate": 0.8, "daily_goal": 30})").has_value());
   }
   CommandResult<> export_to(const std::filesystem::path& path, ExportFormat format = ExportFormat::Backup) {
     return export_study_log(app, db.pool(), db.config(), ExportStudyLogRequest{path.string(), format});
@@ -503,13 +504,13 @@ TEST(ImportStudyLog, RefusesWhatIsNotABackupOrAStudyLogAndChangesNothing) {
     ASSERT_TRUE(other->execute("create table notes (id integer primary key)").has_value());
   }
   Json later_manifest = {{"format", "quillora-backup"}, {"format_version", 2}, {"record_count", 0}};
-  ASSERT_TRUE(write_zip_file(dir / "later.quillora-backup", {{"manifest.json", later_manifest.dump()},
-                                                              {"study-log.db", dir / "other.db"}})
+  ASSERT_TRUE(write_zip_file(dir / "later.quillora-backup",
+                             {{"manifest.json", later_manifest.dump()}, {"study-log.db", dir / "other.db"}})
                   .has_value());
   ASSERT_TRUE(write_zip_file(dir / "plain.zip", {{"readme.txt", std::string("hello")}}).has_value());
   Json good_manifest = {{"format", "quillora-backup"}, {"format_version", 1}, {"record_count", 0}};
-  ASSERT_TRUE(write_zip_file(dir / "foreign.quillora-backup", {{"manifest.json", good_manifest.dump()},
-                                                                {"study-log.db", dir / "other.db"}})
+  ASSERT_TRUE(write_zip_file(dir / "foreign.quillora-backup",
+                             {{"manifest.json", good_manifest.dump()}, {"study-log.db", dir / "other.db"}})
                   .has_value());
 
   struct Case {
@@ -540,9 +541,10 @@ TEST(ImportStudyLog, RefusesWhatIsNotABackupOrAStudyLogAndChangesNothing) {
 
 // Reads a CSV file with Python's csv module: [[field, ...], ...], or the error.
 Json parsed_by_python(const std::filesystem::path& path) {
-  std::string command = "python3 -c 'import csv, json, sys; "
-                        "print(json.dumps(list(csv.reader(open(sys.argv[1], encoding=\"utf-8-sig\", newline=\"\")))))' '" +
-                        path.string() + "'";
+  std::string command =
+      "python3 -c 'import csv, json, sys; "
+      "print(json.dumps(list(csv.reader(open(sys.argv[1], encoding=\"utf-8-sig\", newline=\"\")))))' '" +
+      path.string() + "'";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];
@@ -553,7 +555,8 @@ Json parsed_by_python(const std::filesystem::path& path) {
 
 TEST(ExportStudyLogCsv, QuotesWhatNeedsItAndReadsBackAsWritten) {
   testing::TempDir root;
-  Library library{"Quoted", "",
+  Library library{"Quoted",
+                  "",
                   {{"s,1", "Say \"hi\", then go.", "「こんにちは」と言って,\n行く", std::nullopt},
                    {std::nullopt, "No id here", "訳", std::nullopt}}};
   ASSERT_TRUE(write_whole_file(root / "quoted.quillora.yaml", *library_to_yaml(library)).has_value());
@@ -569,15 +572,17 @@ TEST(ExportStudyLogCsv, QuotesWhatNeedsItAndReadsBackAsWritten) {
   ASSERT_TRUE(db.insert(first).has_value());
   ASSERT_TRUE(
       db.insert({root.path().string() + "/quoted.quillora.yaml", "No id here", 0, 0, 3000, 1765940131000}).has_value());
-  ASSERT_TRUE(db.insert({root.path().string() + "/gone.quillora.yaml", "line\r\nbreak", 0, 0, 500, 1765940132000})
-                  .has_value());
+  ASSERT_TRUE(
+      db.insert({root.path().string() + "/gone.quillora.yaml", "line\r\nbreak", 0, 0, 500, 1765940132000}).has_value());
 
   testing::TempDir out;
   auto exported = source.export_to(out / "log.csv", ExportFormat::Csv);
   ASSERT_TRUE(exported.has_value()) << exported.error().message();
   EXPECT_EQ(*exported, Json::parse(R"({"record_count": 3})"));
   auto text = read_whole_file(out / "log.csv");
-  EXPECT_TRUE(text->starts_with("\xEF\xBB\xBF" "created_at,library,sentence_id,text,translation,"));
+  EXPECT_TRUE(
+      text->starts_with("\xEF\xBB\xBF"
+                        "created_at,library,sentence_id,text,translation,"));
 
   Json rows = parsed_by_python(out / "log.csv");
   ASSERT_EQ(rows.size(), 4u) << *text;
@@ -588,8 +593,8 @@ TEST(ExportStudyLogCsv, QuotesWhatNeedsItAndReadsBackAsWritten) {
                                   "「こんにちは」と言って,\n行く", "2", "1", "2", "12.345", "0.75"}));
   EXPECT_EQ(rows[2][3], "No id here");
   EXPECT_EQ(rows[2][8], "3");
-  EXPECT_EQ(rows[3], Json::array({db::local_iso8601(1765940132000), "gone.quillora.yaml", "line\r\nbreak", "", "",
-                                  "0", "0", "0", "0.5", "1"}));
+  EXPECT_EQ(rows[3], Json::array({db::local_iso8601(1765940132000), "gone.quillora.yaml", "line\r\nbreak", "", "", "0",
+                                  "0", "0", "0.5", "1"}));
 }
 
 TEST(ExportStudyLogCsv, WritesLocalTimeWithItsOffset) {

@@ -116,12 +116,14 @@ CommandResult<> export_backup(AppHandle& handle, CommandEnvPool& shared_pool, co
   }
   std::vector<ZipWriteEntry> entries;
   entries.push_back({std::string(kBackupDatabaseEntry), copy->path()});
-  if (auto text = config_file_text(handle, kSettingsFileName)) entries.push_back({std::string(kSettingsFileName), *text});
+  if (auto text = config_file_text(handle, kSettingsFileName))
+    entries.push_back({std::string(kSettingsFileName), *text});
   if (auto text = config_file_text(handle, kPreferencesFileName)) {
     entries.push_back({std::string(kPreferencesFileName), *text});
   }
   entries.push_back({std::string(kBackupManifestEntry), manifest(count).dump(2)});
-  if (auto written = write_zip_file(target, entries); !written) return std::unexpected(failed(kExportFailed, written.error()));
+  if (auto written = write_zip_file(target, entries); !written)
+    return std::unexpected(failed(kExportFailed, written.error()));
   Json out = Json::object();
   out["record_count"] = count;
   return out;

@@ -77,8 +77,8 @@ Result<> copy_database(Connection& source, const std::filesystem::path& target) 
     remove_database_file(sibling);
     return written;
   }
-  UniqueFd folder(::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd folder(
+      ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder) (void)::fsync(folder.get());
   return {};
 }

@@ -31,7 +31,8 @@ Result<> check_integrity(Connection& connection) {
   auto row = statement->step();
   if (!row) return std::unexpected(row.error());
   if (!*row || statement->column_text(0) != "ok") {
-    return std::unexpected(refused("the study log is damaged (" + (*row ? statement->column_text(0) : std::string()) + ")"));
+    return std::unexpected(
+        refused("the study log is damaged (" + (*row ? statement->column_text(0) : std::string()) + ")"));
   }
   return {};
 }

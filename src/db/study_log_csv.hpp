@@ -20,7 +20,8 @@ struct SentenceText {
 };
 
 // Finds a sentence by the library path as stored and the sentence id.
-using SentenceLookup = std::function<std::optional<SentenceText>(std::string_view file_path, std::string_view sentence_id)>;
+using SentenceLookup =
+    std::function<std::optional<SentenceText>(std::string_view file_path, std::string_view sentence_id)>;
 
 // The header row's column names, in order.
 inline constexpr std::string_view kCsvHeader =

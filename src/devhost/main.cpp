@@ -41,10 +41,8 @@ FileDialogs file_dialogs(const Options& options) {
     };
   }
   if (options.pick_save) {
-    dialogs.pick_save = [file = *options.pick_save](const std::string&,
-                                                     std::function<void(std::optional<std::string>)> done) {
-      done(file);
-    };
+    dialogs.pick_save = [file = *options.pick_save](
+                            const std::string&, std::function<void(std::optional<std::string>)> done) { done(file); };
   }
   return dialogs;
 }
