@@ -486,7 +486,7 @@ TEST(ExportStudyLog, NeverReplacesTheLogOrTheSettingsAndFailsWholeOnAnUnwritable
           << exported.error().message();
     }
   }
-  EXPECT_EQ(read_whole_file(source.config_dir / "config.json"), config_before);
+  EXPECT_EQ(*read_whole_file(source.config_dir / "config.json"), *config_before);
   EXPECT_EQ(records(source.db).size(), 1u);
   EXPECT_TRUE(names_in(out / "locked").empty());
 }
