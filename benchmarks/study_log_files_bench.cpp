@@ -24,6 +24,7 @@
 #include "db/database_copy.hpp"
 #include "db/pool.hpp"
 #include "support/fake_app_handle.hpp"
+#include "support/temp_dir.hpp"
 
 using namespace quillora;
 using Clock = std::chrono::steady_clock;

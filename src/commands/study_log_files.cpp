@@ -237,7 +237,7 @@ Result<IncomingFile> read_import_file(const std::filesystem::path& path) {
     auto temporary = db::TemporaryDatabase::create("import");
     if (!temporary) return std::unexpected(temporary.error());
     if (auto copied = db::copy_database_file(path, temporary->path()); !copied) {
-      return std::unexpected(refused("the database cannot be read: " + copied.error().debug()));
+      return std::unexpected(refused("the study log is damaged or cannot be read: " + copied.error().debug()));
     }
     return IncomingFile{std::move(*temporary)};
   }
@@ -331,9 +331,7 @@ CommandResult<> import_study_log(CommandEnvPool& shared_pool, const ImportStudyL
   if (!source.is_absolute()) return std::unexpected(failed(kImportFailed, "the file path must be absolute"));
   auto incoming = read_import_file(source);
   if (!incoming) return std::unexpected(failed(kImportFailed, incoming.error()));
-  auto working = db::TemporaryDatabase::create("merge");
-  if (!working) return std::unexpected(failed(kImportFailed, working.error()));
-  if (auto prepared = db::prepare_incoming_study_log(incoming->database.path(), working->path()); !prepared) {
+  if (auto prepared = db::check_and_migrate_study_log(incoming->database.path()); !prepared) {
     return std::unexpected(failed(kImportFailed, prepared.error()));
   }
   db::MergeCounts counts;
@@ -341,7 +339,7 @@ CommandResult<> import_study_log(CommandEnvPool& shared_pool, const ImportStudyL
     auto pool = shared_pool.pool.lock();
     auto connection = (*pool)->acquire();
     if (!connection) return std::unexpected(failed(kImportFailed, connection.error()));
-    auto merged = db::merge_study_log(**connection, working->path());
+    auto merged = db::merge_study_log(**connection, incoming->database.path());
     if (!merged) return std::unexpected(failed(kImportFailed, merged.error()));
     counts = *merged;
   }

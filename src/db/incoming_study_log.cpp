@@ -25,8 +25,10 @@ Result<std::int64_t> single_integer(Connection& connection, std::string_view sql
   return statement->column_int64(0);
 }
 
+// SQLite's quick check: every page, record and free list, without comparing
+// each index with its table (the full check's cost, three times over).
 Result<> check_integrity(Connection& connection) {
-  auto statement = connection.prepare("PRAGMA integrity_check(1)");
+  auto statement = connection.prepare("PRAGMA quick_check(1)");
   if (!statement) return std::unexpected(statement.error());
   auto row = statement->step();
   if (!row) return std::unexpected(row.error());
@@ -64,6 +66,11 @@ Result<std::int64_t> prepare_incoming_study_log(const std::filesystem::path& sou
   if (auto copied = copy_database_file(source, working); !copied) {
     return std::unexpected(refused("the study log is damaged or cannot be read: " + copied.error().debug()));
   }
+  return check_and_migrate_study_log(working);
+}
+
+Result<std::int64_t> check_and_migrate_study_log(const std::filesystem::path& working) {
+  if (!has_database_header(working)) return std::unexpected(refused("the file is not a study-log database"));
   auto copy = Connection::open(working.string(), Connection::Mode::ReadWrite);
   if (!copy) return std::unexpected(refused("the study log is damaged or cannot be read: " + copy.error().debug()));
   // A damaged file may fail any statement, the check itself included.

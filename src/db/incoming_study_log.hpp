@@ -23,6 +23,10 @@ bool has_database_header(const std::filesystem::path& path);
 Result<std::int64_t> prepare_incoming_study_log(const std::filesystem::path& source,
                                                 const std::filesystem::path& working);
 
+// The same checks and migrations on a copy the caller already owns (a file
+// taken out of an archive), changed in place.
+Result<std::int64_t> check_and_migrate_study_log(const std::filesystem::path& working);
+
 // The number of rows of study_logs.
 Result<std::int64_t> count_study_records(Connection& connection);
 

@@ -20,6 +20,13 @@ std::string seconds_text(std::int64_t ms) {
   return text;
 }
 
+// A text cell without a copy; valid until the statement moves on.
+std::string_view text_cell(const Statement& statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
+  return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), column)))
+              : std::string_view();
+}
+
 std::string rate_text(double rate) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%g", rate);
@@ -60,13 +67,14 @@ Result<StudyLogCsv> study_log_csv(Connection& connection, const SentenceLookup& 
       "from study_logs order by created_at, id");
   if (!select) return std::unexpected(select.error());
   StudyLogCsv out;
+  out.text.reserve(std::size_t{1} << 20);
   out.text.append(kBom).append(kCsvHeader).append(kLineEnd);
   for (;;) {
     auto row = select->step();
     if (!row) return std::unexpected(row.error());
     if (!*row) break;
-    const std::string file_path = select->column_text(1);
-    const std::string sentence_id = select->column_text(2);
+    const std::string_view file_path = text_cell(*select, 1);
+    const std::string_view sentence_id = text_cell(*select, 2);
     auto sentence = lookup ? lookup(file_path, sentence_id) : std::nullopt;
     out.text.append(local_iso8601(select->column_int64(0))).append(",");
     out.text.append(csv_field(file_path)).append(",");
