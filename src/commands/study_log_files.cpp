@@ -131,19 +131,21 @@ CommandResult<> export_backup(AppHandle& handle, CommandEnvPool& shared_pool, co
 
 // Sentences of the libraries under the root, by file name and sentence key.
 db::SentenceLookup library_sentences(const std::string& root) {
-  auto scan = LibraryRootPath(root).find_data_files_with_warnings();
-  auto texts = std::make_shared<std::map<std::pair<std::string, std::string>, db::SentenceText>>();
-  if (scan) {
+  using Sentences = std::map<std::string, db::SentenceText, std::less<>>;
+  auto texts = std::make_shared<std::map<std::string, Sentences, std::less<>>>();
+  if (auto scan = LibraryRootPath(root).find_data_files_with_warnings()) {
     for (const auto& library : scan->libraries) {
+      Sentences& sentences = (*texts)[library.relative_path];
       for (const auto& sentence : library.library.sentence_infos) {
-        texts->emplace(std::pair{library.relative_path, sentence.id.value_or(sentence.text)},
-                       db::SentenceText{sentence.text, sentence.translation});
+        sentences.emplace(sentence.id.value_or(sentence.text), db::SentenceText{sentence.text, sentence.translation});
       }
     }
   }
   return [texts](std::string_view file_path, std::string_view sentence_id) -> std::optional<db::SentenceText> {
-    auto found = texts->find(std::pair{std::string(file_path), std::string(sentence_id)});
-    if (found == texts->end()) return std::nullopt;
+    auto library = texts->find(file_path);
+    if (library == texts->end()) return std::nullopt;
+    auto found = library->second.find(sentence_id);
+    if (found == library->second.end()) return std::nullopt;
     return found->second;
   };
 }

@@ -1,5 +1,6 @@
 #include "db/study_log_csv.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 
@@ -35,14 +36,32 @@ std::string rate_text(double rate) {
 
 }  // namespace
 
-std::string csv_field(std::string_view value) {
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
-  std::string out = "\"";
+namespace {
+
+void append_field(std::string& out, std::string_view value) {
+  if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(value);
+    return;
+  }
+  out += '"';
   for (char c : value) {
     if (c == '"') out += '"';
     out += c;
   }
   out += '"';
+}
+
+void append_integer(std::string& out, std::int64_t value) {
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end);
+}
+
+}  // namespace
+
+std::string csv_field(std::string_view value) {
+  std::string out;
+  append_field(out, value);
   return out;
 }
 
@@ -76,16 +95,24 @@ Result<StudyLogCsv> study_log_csv(Connection& connection, const SentenceLookup& 
     const std::string_view file_path = text_cell(*select, 1);
     const std::string_view sentence_id = text_cell(*select, 2);
     auto sentence = lookup ? lookup(file_path, sentence_id) : std::nullopt;
-    out.text.append(local_iso8601(select->column_int64(0))).append(",");
-    out.text.append(csv_field(file_path)).append(",");
-    out.text.append(csv_field(sentence_id)).append(",");
-    out.text.append(sentence ? csv_field(sentence->text) : "").append(",");
-    out.text.append(sentence ? csv_field(sentence->translation) : "").append(",");
-    out.text.append(std::to_string(select->column_int64(3))).append(",");
-    out.text.append(std::to_string(select->column_int64(4))).append(",");
-    out.text.append(std::to_string(select->column_int64(5))).append(",");
-    out.text.append(seconds_text(select->column_int64(6))).append(",");
-    out.text.append(rate_text(select->column_double(7))).append(kLineEnd);
+    std::string& line = out.text;
+    line.append(local_iso8601(select->column_int64(0))) += ',';
+    append_field(line, file_path);
+    line += ',';
+    append_field(line, sentence_id);
+    line += ',';
+    if (sentence) append_field(line, sentence->text);
+    line += ',';
+    if (sentence) append_field(line, sentence->translation);
+    line += ',';
+    append_integer(line, select->column_int64(3));
+    line += ',';
+    append_integer(line, select->column_int64(4));
+    line += ',';
+    append_integer(line, select->column_int64(5));
+    line += ',';
+    line.append(seconds_text(select->column_int64(6))) += ',';
+    line.append(rate_text(select->column_double(7))).append(kLineEnd);
     ++out.record_count;
   }
   return out;
