@@ -25,6 +25,7 @@ describe("routes", () => {
   const settings: Partial<Client> = {
     loadConfig: () => Promise.resolve({ config: { libraryRootPath: "/home/u/quillora" } }),
     listVoices: pending,
+    listBackups: pending,
   };
   const diagnosis: Partial<Client> = {
     diagnose: () =>
