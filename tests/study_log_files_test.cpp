@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "platform/zip/zip_archive.hpp"
 #include "platform/zip/zip_writer.hpp"
 #include "support/fake_app_handle.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/study_log_database.hpp"
 #include "support/temp_dir.hpp"
 
@@ -536,6 +538,47 @@ TEST(ImportStudyLog, RefusesWhatIsNotABackupOrAStudyLogAndChangesNothing) {
     EXPECT_TRUE(imported.error().message().starts_with("failed to import the study log: " + c.message))
         << imported.error().message();
     EXPECT_EQ(records(here), before);
+  }
+}
+
+TEST(StudyLogFiles, AFullDiskFailsEachCopyAndLeavesEverythingAsItWas) {
+  LogWithSettings source;
+  for (int i = 0; i < 300; ++i) add(source.db, "a.yaml", "s" + std::to_string(i), i, {{0, "a", "b"}});
+  testing::TempDir data;
+  StudyLogBackups backups(data / "backups");
+  testing::TempDir out;
+  ASSERT_TRUE(source.export_to(out / "kept.quillora-backup").has_value());
+  StudyLogDatabase here;
+  add(here, "b.yaml", "t", 1);
+  const Json before = records(source.db);
+  const Json here_before = records(here);
+
+  struct Case {
+    const char* name;
+    std::function<bool()> fails;
+  };
+  const std::vector<Case> cases = {
+      {"daily backup", [&] { return !backups.back_up_daily(*pool_of(source.db), day(1)).has_value(); }},
+      {"export archive", [&] { return !source.export_to(out / "new.quillora-backup").has_value(); }},
+      {"export CSV",
+       [&] {
+         // The CSV of 300 records is larger than the limit below.
+         return !source.export_to(out / "new.csv", ExportFormat::Csv).has_value();
+       }},
+      {"import", [&] { return !import_file(here, out / "kept.quillora-backup").has_value(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool failed = false;
+    {
+      testing::FileSizeLimit limit(8 * 1024);
+      failed = c.fails();
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(records(source.db), before);
+    EXPECT_EQ(records(here), here_before);
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"kept.quillora-backup"});
+    EXPECT_TRUE(names_in(data / "backups").empty());
   }
 }
 
