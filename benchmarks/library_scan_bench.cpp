@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "model/library_scan.hpp"
-#include "platform/files.hpp"
+#include "base/files.hpp"
+#include "domain/library/library_scan.hpp"
 
 namespace {
 

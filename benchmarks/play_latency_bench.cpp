@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "audio.hpp"
-#include "model/config.hpp"
+#include "domain/audio/audio_player.hpp"
+#include "domain/settings/config.hpp"
 #include "support/audio_clips.hpp"
 #include "support/desktop_app.hpp"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "model/tts.hpp"
-#include "platform/speech_dispatcher.hpp"
+#include "domain/speech/synthesiser.hpp"
+#include "services/speech/speech_dispatcher.hpp"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "../tests/support/study_log_queries.hpp"
 #include "commands/study_log.hpp"
-#include "db/pool.hpp"
+#include "domain/study_log/pool.hpp"
 
 using namespace quillora;
 using Clock = std::chrono::steady_clock;

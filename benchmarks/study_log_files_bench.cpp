@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "commands/study_log_files.hpp"
-#include "db/database_copy.hpp"
-#include "db/pool.hpp"
+#include "domain/study_log/database_copy.hpp"
+#include "domain/study_log/pool.hpp"
 #include "support/fake_app_handle.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,6 +1,7 @@
-// Calls the application's commands as the page would: the first byte picks a
-// command of the table, the rest is the argument object as JSON text (any
-// other JSON value is sent as its "req"). The commands run against a
+// Calls the application's commands as the page would: the input is a
+// command's name, a line feed, then the argument object as JSON text (any
+// other JSON value is sent as its "req"); a name the table does not hold ends
+// the run at once. The commands run against a
 // temporary configuration folder and database, the fake synthesiser, the
 // silent audio output and an opener that starts nothing. Every call must
 // answer exactly once, with a result that can be sent to the page or a
@@ -8,6 +9,7 @@
 // hang is a finding too.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <future>
@@ -15,13 +17,13 @@
 #include <string>
 #include <string_view>
 
-#include "audio.hpp"
-#include "commands/state.hpp"
-#include "db/pool.hpp"
-#include "model/config.hpp"
-#include "opener.hpp"
-#include "platform/fake_synthesiser.hpp"
-#include "platform/null_output.hpp"
+#include "commands/dispatcher.hpp"
+#include "domain/audio/audio_player.hpp"
+#include "domain/opener.hpp"
+#include "domain/settings/config.hpp"
+#include "domain/study_log/pool.hpp"
+#include "services/audio/null_output.hpp"
+#include "services/speech/fake_synthesiser.hpp"
 #include "support/fake_app_handle.hpp"
 #include "support/temp_dir.hpp"
 
@@ -112,9 +114,12 @@ bool is_rejection(const Json& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Environment environment;
-  if (size == 0) return 0;
-  const std::string& command = environment.names[data[0] % environment.names.size()];
-  Json args = Json::parse(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), nullptr, false);
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::size_t end_of_name = input.find('\n');
+  if (end_of_name == std::string_view::npos) return 0;
+  std::string command(input.substr(0, end_of_name));
+  if (std::find(environment.names.begin(), environment.names.end(), command) == environment.names.end()) return 0;
+  Json args = Json::parse(input.substr(end_of_name + 1), nullptr, false);
   if (args.is_discarded()) return 0;
   if (!args.is_object()) args = Json{{"req", std::move(args)}};
   if (!confine(command, args)) return 0;

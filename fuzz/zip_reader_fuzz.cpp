@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/zip/codecs.hpp"
-#include "platform/zip/zip_archive.hpp"
+#include "formats/zip/codecs.hpp"
+#include "formats/zip/zip_archive.hpp"
 
 namespace {
 

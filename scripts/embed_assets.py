@@ -22,7 +22,7 @@ def main() -> int:
         print(f"embed_assets.py: {dist} has no index.html", file=sys.stderr)
         return 1
     entries.sort(key=lambda e: e[0])
-    lines = ['#include "assets.hpp"', "", "namespace quillora {", "namespace {"]
+    lines = ['#include "hosts/common/assets.hpp"', "", "namespace quillora {", "namespace {"]
     for i, (_url, data) in enumerate(entries):
         body = ",".join(str(b) for b in data)
         lines.append(f"const std::uint8_t asset_{i}[] = {{{body}}};")

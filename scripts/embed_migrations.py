@@ -31,7 +31,7 @@ def main() -> int:
 
     lines = [
         "// Generated from migrations/ by scripts/embed_migrations.py; do not edit.",
-        '#include "db/embedded_migrations.hpp"',
+        '#include "domain/study_log/embedded_migrations.hpp"',
         "",
         "namespace quillora::db {",
         "namespace {",

@@ -15,7 +15,7 @@ step_failed() { echo "test.sh: $1 failed"; record 0 1; }
 
 BUILD=${QUILLORA_TEST_BUILD:-build-test}
 echo "== native build ($BUILD, sanitizers on)"
-if cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON >"$LOGS/configure.log" 2>&1 \
+if cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON -DQUILLORA_WERROR=ON >"$LOGS/configure.log" 2>&1 \
   && cmake --build "$BUILD" >"$LOGS/build.log" 2>&1; then
   echo "== native tests"
   export ASAN_OPTIONS=detect_leaks=0

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "assets.hpp"
+#include "hosts/common/assets.hpp"
 
 namespace quillora {
 namespace {

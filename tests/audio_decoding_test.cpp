@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/audio_convert.hpp"
-#include "platform/null_output.hpp"
-#include "platform/sdl_output.hpp"
-#include "platform/sound_decoder.hpp"
+#include "formats/sound/sound_decoder.hpp"
+#include "services/audio/audio_convert.hpp"
+#include "services/audio/null_output.hpp"
+#include "services/audio/sdl_output.hpp"
 #include "support/audio_clips.hpp"
 #include "support/desktop_app.hpp"
 

@@ -2,10 +2,10 @@
 // playing into an output that records what it would play.
 #include <gtest/gtest.h>
 
-#include "audio.hpp"
-#include "model/config.hpp"
-#include "model/library_zip.hpp"
-#include "platform/sound_decoder.hpp"
+#include "domain/audio/audio_player.hpp"
+#include "domain/library/library_zip.hpp"
+#include "domain/settings/config.hpp"
+#include "formats/sound/sound_decoder.hpp"
 #include "support/audio_clips.hpp"
 #include "support/desktop_app.hpp"
 #include "support/temp_dir.hpp"

@@ -2,7 +2,7 @@
 // Pause, Clear, Play sequence of every `play`, bad clips, and the sink itself.
 #include <gtest/gtest.h>
 
-#include "audio.hpp"
+#include "domain/audio/audio_player.hpp"
 #include "support/audio_clips.hpp"
 #include "support/desktop_app.hpp"
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/files.hpp"
 #include "commands/config.hpp"
-#include "model/config.hpp"
-#include "platform/files.hpp"
+#include "domain/settings/config.hpp"
 #include "support/fake_app_handle.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "db/fetch_rows_by_query.hpp"
-#include "db/pool.hpp"
+#include "domain/study_log/fetch_rows_by_query.hpp"
+#include "domain/study_log/pool.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillora {

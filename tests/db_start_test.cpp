@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "db/embedded_migrations.hpp"
-#include "db/fetch_rows_by_query.hpp"
-#include "db/migration.hpp"
-#include "db/pool.hpp"
+#include "domain/study_log/embedded_migrations.hpp"
+#include "domain/study_log/fetch_rows_by_query.hpp"
+#include "domain/study_log/migration.hpp"
+#include "domain/study_log/pool.hpp"
 #include "support/sha384.hpp"
 #include "support/temp_dir.hpp"
 

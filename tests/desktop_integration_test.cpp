@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "commands/config.hpp"
-#include "db/pool.hpp"
-#include "model/config.hpp"
-#include "platform/xdg_opener.hpp"
+#include "domain/settings/config.hpp"
+#include "domain/study_log/pool.hpp"
+#include "services/xdg_opener.hpp"
 #include "support/desktop_app.hpp"
 #include "support/temp_dir.hpp"
 

@@ -11,8 +11,8 @@
 #include <regex>
 #include <thread>
 
+#include "base/dirs.hpp"
 #include "commands/command_errors.hpp"
-#include "platform/dirs.hpp"
 #include "support/devhost_process.hpp"
 #include "support/temp_dir.hpp"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/gtk/app_uri.hpp"
+#include "hosts/window/app_uri.hpp"
 
 namespace quillora::gtk {
 namespace {

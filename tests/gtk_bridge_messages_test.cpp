@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "bridge.hpp"
-#include "platform/gtk/bridge_messages.hpp"
+#include "commands/bridge.hpp"
+#include "hosts/window/bridge_messages.hpp"
 #include "support/fake_app_handle.hpp"
 
 namespace quillora::gtk {

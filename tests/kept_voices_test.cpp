@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kept_voices.hpp"
+#include "services/speech/kept_voices.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillora {

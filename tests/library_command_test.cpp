@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/files.hpp"
 #include "commands/load_library_files.hpp"
-#include "model/config.hpp"
-#include "platform/files.hpp"
+#include "domain/settings/config.hpp"
 #include "support/fake_app_handle.hpp"
 #include "support/temp_dir.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "model/config.hpp"
-#include "platform/files.hpp"
+#include "base/files.hpp"
+#include "domain/settings/config.hpp"
 #include "support/devhost_process.hpp"
 #include "support/temp_dir.hpp"
 

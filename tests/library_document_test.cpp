@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "model/library.hpp"
-#include "platform/files.hpp"
+#include "base/files.hpp"
+#include "domain/library/library.hpp"
 
 namespace quillora {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "model/library_scan.hpp"
-#include "platform/files.hpp"
-#include "platform/zip/zip_archive.hpp"
+#include "base/files.hpp"
+#include "domain/library/library_scan.hpp"
+#include "formats/zip/zip_archive.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillora {

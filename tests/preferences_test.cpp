@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "model/preferences.hpp"
-#include "platform/files.hpp"
+#include "base/files.hpp"
+#include "domain/settings/preferences.hpp"
 #include "support/devhost_process.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"

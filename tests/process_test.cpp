@@ -3,7 +3,7 @@
 
 #include <csignal>
 
-#include "platform/process.hpp"
+#include "base/process.hpp"
 
 namespace quillora {
 namespace {

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <future>
 
-#include "commands/doctor.hpp"
-#include "model/config.hpp"
-#include "model/tts.hpp"
-#include "platform/fake_synthesiser.hpp"
+#include "commands/diagnose.hpp"
+#include "domain/settings/config.hpp"
+#include "domain/speech/synthesiser.hpp"
+#include "services/speech/fake_synthesiser.hpp"
 #include "support/desktop_app.hpp"
 #include "support/temp_dir.hpp"
 

@@ -20,14 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "commands/doctor.hpp"
-#include "db/pool.hpp"
-#include "platform/backends.hpp"
-#include "platform/kept_voices.hpp"
-#include "platform/speech_dispatcher.hpp"
-#include "platform/speech_rate.hpp"
-#include "registry.hpp"
-#include "startup.hpp"
+#include "base/registry.hpp"
+#include "commands/diagnose.hpp"
+#include "domain/study_log/pool.hpp"
+#include "hosts/common/startup.hpp"
+#include "services/backends.hpp"
+#include "services/speech/kept_voices.hpp"
+#include "services/speech/speech_dispatcher.hpp"
+#include "services/speech/speech_rate.hpp"
 #include "support/devhost_process.hpp"
 #include "support/fake_app_handle.hpp"
 #include "support/temp_dir.hpp"

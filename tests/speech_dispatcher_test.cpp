@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/speech_dispatcher.hpp"
+#include "services/speech/speech_dispatcher.hpp"
 
 namespace quillora {
 namespace {

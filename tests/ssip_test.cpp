@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ssip.hpp"
+#include "services/speech/ssip.hpp"
 
 namespace quillora {
 namespace {

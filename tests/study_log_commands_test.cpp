@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "commands/study_log.hpp"
-#include "db/fetch_recent_study_log_summary.hpp"
-#include "db/fetch_rows_by_query.hpp"
+#include "domain/study_log/fetch_recent_study_log_summary.hpp"
+#include "domain/study_log/fetch_rows_by_query.hpp"
 #include "support/study_log_database.hpp"
 
 namespace quillora {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "commands/study_log.hpp"
-#include "db/fetch_rows_by_query.hpp"
+#include "domain/study_log/fetch_rows_by_query.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillora {

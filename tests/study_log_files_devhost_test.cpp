@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "db/study_log_backups.hpp"
-#include "platform/files.hpp"
+#include "base/files.hpp"
+#include "domain/study_log/study_log_backups.hpp"
 #include "support/devhost_process.hpp"
 #include "support/temp_dir.hpp"
 

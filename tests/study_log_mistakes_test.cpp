@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "commands/study_log.hpp"
-#include "db/fetch_rows_by_query.hpp"
-#include "db/migration.hpp"
-#include "db/pool.hpp"
+#include "domain/study_log/fetch_rows_by_query.hpp"
+#include "domain/study_log/migration.hpp"
+#include "domain/study_log/pool.hpp"
 #include "support/study_log_database.hpp"
 #include "support/study_log_queries.hpp"
 #include "support/temp_dir.hpp"

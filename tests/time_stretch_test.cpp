@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/sound_decoder.hpp"
-#include "platform/time_stretch.hpp"
+#include "formats/sound/sound_decoder.hpp"
+#include "formats/sound/time_stretch.hpp"
 #include "support/audio_clips.hpp"
 
 namespace quillora {

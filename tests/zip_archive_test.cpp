@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "model/library_zip.hpp"
-#include "platform/zip/zip_archive.hpp"
+#include "domain/library/library_zip.hpp"
+#include "formats/zip/zip_archive.hpp"
 
 namespace quillora {
 namespace {

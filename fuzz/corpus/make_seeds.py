@@ -4,8 +4,8 @@
 library_document/: a few documents touching each reading rule.
 zip_reader/: one "ZC" decoder input per method (see zip_reader_fuzz.cpp);
 the ZIP fixtures of the tests serve as the archive seeds.
-dispatcher/: one call per command: the command's index in the application's
-table as the first byte, then its argument object.
+dispatcher/: one call per command: the command's name, a line feed, then its
+argument object.
 """
 import os
 import struct
@@ -28,7 +28,7 @@ DOCUMENTS = {
     "block.yaml": "title: |\n  two\n  lines\ndescription: >\n  folded\n  text\nsentence_infos: []\n",
 }
 
-# The commands in the order of the application's table, with an argument object each.
+# Every command of the application's table, with an argument object each.
 CALLS = [
     ("load_config", {}),
     ("save_config", {"req": {"config": {"library_root_path": "library", "voice_id": "fake-female"}}}),
@@ -75,9 +75,9 @@ def raw_entry(archive, name):
 
 def main():
     os.makedirs(os.path.join(HERE, "dispatcher"), exist_ok=True)
-    for index, (command, args) in enumerate(CALLS):
+    for command, args in CALLS:
         with open(os.path.join(HERE, "dispatcher", command + ".json"), "wb") as f:
-            f.write(bytes([index]) + json.dumps(args).encode())
+            f.write(command.encode() + b"\n" + json.dumps(args).encode())
     for name, text in DOCUMENTS.items():
         with open(os.path.join(HERE, "library_document", name), "w") as f:
             f.write(text)

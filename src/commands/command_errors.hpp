@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "json.hpp"
-#include "shell_error.hpp"
+#include "base/json.hpp"
+#include "base/shell_error.hpp"
 
 namespace quillora {
 

@@ -1,6 +1,6 @@
 #include "commands/config.hpp"
 
-#include "utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace quillora {
 

@@ -1,8 +1,8 @@
 // load_config and save_config.
 #pragma once
 
-#include "commands/state.hpp"
-#include "model/config.hpp"
+#include "commands/dispatcher.hpp"
+#include "domain/settings/config.hpp"
 
 namespace quillora {
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "fatal.hpp"
-#include "model/library_zip.hpp"
-#include "platform/dirs.hpp"
-#include "registry.hpp"
+#include "base/dirs.hpp"
+#include "base/fatal.hpp"
+#include "base/registry.hpp"
+#include "domain/library/library_zip.hpp"
 
 namespace quillora {
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "audio.hpp"
-#include "commands/state.hpp"
-#include "model/tts.hpp"
+#include "commands/dispatcher.hpp"
+#include "domain/audio/audio_player.hpp"
+#include "domain/speech/synthesiser.hpp"
 
 namespace quillora {
 

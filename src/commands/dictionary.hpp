@@ -1,8 +1,8 @@
 // search_in_dictionary: looks the text up in the desktop's dictionary application.
 #pragma once
 
-#include "commands/state.hpp"
-#include "opener.hpp"
+#include "commands/dispatcher.hpp"
+#include "domain/opener.hpp"
 
 namespace quillora {
 

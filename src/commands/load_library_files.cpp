@@ -1,6 +1,6 @@
 #include "commands/load_library_files.hpp"
 
-#include "model/config.hpp"
+#include "domain/settings/config.hpp"
 
 namespace quillora {
 

@@ -1,8 +1,8 @@
 // load_library_files: scans the library root named by the settings file.
 #pragma once
 
-#include "commands/state.hpp"
-#include "model/library_scan.hpp"
+#include "commands/dispatcher.hpp"
+#include "domain/library/library_scan.hpp"
 
 namespace quillora {
 

@@ -1,7 +1,7 @@
 #include "commands/play.hpp"
 
-#include "model/library_zip.hpp"
-#include "model/playback_rate.hpp"
+#include "domain/library/library_zip.hpp"
+#include "domain/settings/playback_rate.hpp"
 
 namespace quillora {
 

@@ -1,9 +1,9 @@
 // play: one sentence's recording, taken from its ZIP library, to the audio thread.
 #pragma once
 
-#include "audio.hpp"
-#include "commands/state.hpp"
-#include "model/config.hpp"
+#include "commands/dispatcher.hpp"
+#include "domain/audio/audio_player.hpp"
+#include "domain/settings/config.hpp"
 
 namespace quillora {
 

@@ -1,6 +1,6 @@
 #include "commands/preferences.hpp"
 
-#include "utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace quillora {
 

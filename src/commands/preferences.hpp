@@ -1,8 +1,8 @@
 // load_preferences and save_preferences: the learner's preferences file.
 #pragma once
 
-#include "commands/state.hpp"
-#include "model/preferences.hpp"
+#include "commands/dispatcher.hpp"
+#include "domain/settings/preferences.hpp"
 
 namespace quillora {
 

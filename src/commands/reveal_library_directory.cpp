@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "model/config.hpp"
+#include "domain/settings/config.hpp"
 
 namespace quillora {
 

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "commands/state.hpp"
-#include "opener.hpp"
-#include "preclude.hpp"
+#include "base/error.hpp"
+#include "commands/dispatcher.hpp"
+#include "domain/opener.hpp"
 
 namespace quillora {
 

@@ -1,6 +1,6 @@
 #include "commands/speak.hpp"
 
-#include "model/playback_rate.hpp"
+#include "domain/settings/playback_rate.hpp"
 
 namespace quillora {
 

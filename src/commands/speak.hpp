@@ -1,9 +1,9 @@
 // speak and list_voices: the speech synthesiser, reached from the page.
 #pragma once
 
-#include "commands/state.hpp"
-#include "model/config.hpp"
-#include "model/tts.hpp"
+#include "commands/dispatcher.hpp"
+#include "domain/settings/config.hpp"
+#include "domain/speech/synthesiser.hpp"
 
 namespace quillora {
 

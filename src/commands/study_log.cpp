@@ -1,10 +1,10 @@
 #include "commands/study_log.hpp"
 
-#include "db/fetch_recent_study_log_summary.hpp"
-#include "db/fetch_rows_by_query.hpp"
-#include "db/fetch_study_log.hpp"
-#include "db/insert_study_log.hpp"
-#include "model/playback_rate.hpp"
+#include "domain/settings/playback_rate.hpp"
+#include "domain/study_log/fetch_recent_study_log_summary.hpp"
+#include "domain/study_log/fetch_rows_by_query.hpp"
+#include "domain/study_log/fetch_study_log.hpp"
+#include "domain/study_log/insert_study_log.hpp"
 
 namespace quillora {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/state.hpp"
-#include "db/insert_study_log.hpp"
-#include "db/pool.hpp"
-#include "model/config.hpp"
+#include "commands/dispatcher.hpp"
+#include "domain/settings/config.hpp"
+#include "domain/study_log/insert_study_log.hpp"
+#include "domain/study_log/pool.hpp"
 
 namespace quillora {
 

@@ -6,16 +6,16 @@
 #include <fstream>
 #include <map>
 
-#include "app_identity.hpp"
-#include "db/database_copy.hpp"
-#include "db/incoming_study_log.hpp"
-#include "db/merge_study_log.hpp"
-#include "db/study_log_csv.hpp"
-#include "model/library_scan.hpp"
-#include "model/preferences.hpp"
-#include "platform/files.hpp"
-#include "platform/zip/zip_archive.hpp"
-#include "platform/zip/zip_writer.hpp"
+#include "base/app_identity.hpp"
+#include "base/files.hpp"
+#include "domain/library/library_scan.hpp"
+#include "domain/settings/preferences.hpp"
+#include "domain/study_log/database_copy.hpp"
+#include "domain/study_log/incoming_study_log.hpp"
+#include "domain/study_log/merge_study_log.hpp"
+#include "domain/study_log/study_log_csv.hpp"
+#include "formats/zip/zip_archive.hpp"
+#include "formats/zip/zip_writer.hpp"
 
 namespace quillora {
 

@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "commands/state.hpp"
-#include "db/pool.hpp"
-#include "db/study_log_backups.hpp"
-#include "model/config.hpp"
+#include "commands/dispatcher.hpp"
+#include "domain/settings/config.hpp"
+#include "domain/study_log/pool.hpp"
+#include "domain/study_log/study_log_backups.hpp"
 
 namespace quillora {
 

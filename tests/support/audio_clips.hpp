@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio.hpp"
+#include "domain/audio/audio_player.hpp"
 
 namespace quillora::testing {
 

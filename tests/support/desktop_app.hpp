@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "commands/state.hpp"
+#include "commands/dispatcher.hpp"
 #include "support/fake_app_handle.hpp"
 
 namespace quillora::testing {

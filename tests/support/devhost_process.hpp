@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "json.hpp"
+#include "base/json.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillora::testing {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app_handle.hpp"
-#include "platform/dirs.hpp"
-#include "registry.hpp"
-#include "runtime.hpp"
+#include "base/dirs.hpp"
+#include "base/registry.hpp"
+#include "base/runtime.hpp"
+#include "commands/app_handle.hpp"
 
 namespace quillora::testing {
 

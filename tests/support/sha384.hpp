@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "db/embedded_migrations.hpp"
+#include "domain/study_log/embedded_migrations.hpp"
 
 namespace quillora::testing {
 

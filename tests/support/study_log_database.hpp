@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "base/runtime.hpp"
 #include "commands/study_log.hpp"
-#include "db/pool.hpp"
-#include "model/config.hpp"
-#include "runtime.hpp"
+#include "domain/settings/config.hpp"
+#include "domain/study_log/pool.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillora::testing_support {

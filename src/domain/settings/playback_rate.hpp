@@ -1,0 +1,26 @@
+// The listening speed: how fast a sentence is played, 1.0 being as recorded.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "base/json.hpp"
+
+namespace quillora {
+
+inline constexpr double kSlowestPlaybackRate = 0.5;
+inline constexpr double kNormalPlaybackRate = 1.0;
+// The key the speed is read and written under, in requests and in the
+// preferences file.
+inline constexpr std::string_view kPlaybackRateKey = "playback_rate";
+
+// The rate when it lies within 0.5..1.0; otherwise a message naming the key.
+std::expected<double, std::string> playback_rate_in_range(double rate);
+
+// The optional speed of a request, read with the request's reader after its
+// other fields: 1.0 when absent or null. Refused with the reader's first
+// error, or when outside 0.5..1.0.
+std::expected<double, std::string> optional_playback_rate(RecordReader& reader);
+
+}  // namespace quillora

@@ -1,0 +1,107 @@
+#include "domain/settings/preferences.hpp"
+
+#include <cmath>
+#include <optional>
+
+#include "base/files.hpp"
+#include "base/standard_error.hpp"
+#include "domain/settings/config.hpp"
+#include "domain/settings/playback_rate.hpp"
+
+namespace quillora {
+
+namespace {
+
+constexpr int kFewestDailyGoal = 1;
+constexpr int kMostDailyGoal = 500;
+// The speed steps are tenths from 0.5 to 1.0; a stored value within this of
+// one is that step.
+constexpr double kStepTolerance = 0.001;
+
+constexpr std::string_view kDailyGoalKey = "daily_goal";
+
+std::expected<double, std::string> playback_rate_step(double rate) {
+  auto in_range = playback_rate_in_range(rate);
+  double tenths = std::round(rate * 10.0);
+  if (in_range && std::fabs(rate - tenths / 10.0) <= kStepTolerance) return tenths / 10.0;
+  return std::unexpected("invalid `" + std::string(kPlaybackRateKey) +
+                         "`: expected one of 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, got " + Json(rate).dump());
+}
+
+std::expected<int, std::string> daily_goal_in_range(int goal) {
+  if (goal >= kFewestDailyGoal && goal <= kMostDailyGoal) return goal;
+  return std::unexpected("invalid `" + std::string(kDailyGoalKey) + "`: expected a daily goal from 1 to 500, got " +
+                         std::to_string(goal));
+}
+
+// Reads the two fields; a missing key keeps its default unless the keys are
+// required.
+std::expected<Preferences, std::string> decode(const Json& value, bool keys_required) {
+  RecordReader reader(value, "struct Preferences");
+  Preferences preferences;
+  std::optional<double> rate;
+  std::optional<int> goal;
+  if (keys_required) {
+    rate = reader.required<double>(kPlaybackRateKey);
+    goal = reader.required<int>(kDailyGoalKey);
+  } else {
+    rate = reader.optional<double>(kPlaybackRateKey);
+    goal = reader.optional<int>(kDailyGoalKey);
+  }
+  if (reader.error()) return std::unexpected(*reader.error());
+  if (rate) {
+    auto step = playback_rate_step(*rate);
+    if (!step) return std::unexpected(step.error());
+    preferences.playback_rate = *step;
+  }
+  if (goal) {
+    auto checked = daily_goal_in_range(*goal);
+    if (!checked) return std::unexpected(checked.error());
+    preferences.daily_goal = *checked;
+  }
+  return preferences;
+}
+
+}  // namespace
+
+std::expected<Preferences, std::string> Preferences::from_file_json(const Json& value) { return decode(value, false); }
+
+std::string Preferences::to_file_text() const {
+  Json out = Json::object();
+  out[kPlaybackRateKey] = playback_rate;
+  out[kDailyGoalKey] = daily_goal;
+  return out.dump(2);
+}
+
+std::expected<Preferences, std::string> Preferences::from_json(const Json& value) { return decode(value, true); }
+
+Json Preferences::to_json() const {
+  Json out = Json::object();
+  out["playbackRate"] = playback_rate;
+  out["dailyGoal"] = daily_goal;
+  return out;
+}
+
+Result<Preferences> Preferences::read_from_file(const std::filesystem::path& path) {
+  auto text = read_whole_file(path);
+  if (!text) return std::unexpected(text.error());
+  Json value = Json::parse(*text, nullptr, false);
+  if (value.is_discarded()) return std::unexpected(Error::json(debug_quote("not a JSON document")));
+  auto preferences = from_file_json(value);
+  if (!preferences) return std::unexpected(Error::json(debug_quote(preferences.error())));
+  return *preferences;
+}
+
+Preferences Preferences::read_from_file_or_default(const std::filesystem::path& path) {
+  auto preferences = read_from_file(path);
+  if (preferences) return *preferences;
+  write_to_stderr("failed to read the preferences from " + debug_quote(path.string()) + " because " +
+                  preferences.error().debug() + ". using default\n");
+  return Preferences{};
+}
+
+Result<> Preferences::write_to_file(const std::filesystem::path& path) const {
+  return write_config_dir_file(path, to_file_text());
+}
+
+}  // namespace quillora

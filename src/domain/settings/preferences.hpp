@@ -1,0 +1,48 @@
+// The learner's preferences, kept in preferences.json beside the settings:
+// the listening speed and the daily goal.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "base/json.hpp"
+
+namespace quillora {
+
+// The preferences file's name in the configuration directory.
+inline constexpr std::string_view kPreferencesFileName = "preferences.json";
+
+inline std::filesystem::path preferences_file_in(const std::filesystem::path& config_dir) {
+  return config_dir / kPreferencesFileName;
+}
+
+struct Preferences {
+  // One of 0.5, 0.6 ... 1.0; 1.0 plays a sentence as recorded.
+  double playback_rate = 1.0;
+  // Sentences to finish a day, 1 to 500.
+  int daily_goal = 20;
+
+  // The file's shape: {"playback_rate": 1.0, "daily_goal": 20}, each key
+  // optional with its default. A value out of range refuses the whole file.
+  static std::expected<Preferences, std::string> from_file_json(const Json& value);
+  std::string to_file_text() const;
+
+  // A request's shape: the file's keys, both required.
+  static std::expected<Preferences, std::string> from_json(const Json& value);
+  // The answer's shape: {"playbackRate": 1.0, "dailyGoal": 20}.
+  Json to_json() const;
+
+  static Result<Preferences> read_from_file(const std::filesystem::path& path);
+  // A missing, unreadable or invalid file gives the defaults and one line on
+  // standard error.
+  static Preferences read_from_file_or_default(const std::filesystem::path& path);
+  // Replaces the file whole, creating the configuration directory if needed.
+  Result<> write_to_file(const std::filesystem::path& path) const;
+
+  bool operator==(const Preferences&) const = default;
+};
+
+}  // namespace quillora

@@ -1,0 +1,3 @@
+#include "hosts/window/window_app.hpp"
+
+int main() { quillora::run(); }
