@@ -3,6 +3,7 @@
 #include "base/app_identity.hpp"
 #include "base/registry.hpp"
 #include "base/utf8.hpp"
+#include "domain/speech/default_voice.hpp"
 #include "domain/study_log/study_log_backups.hpp"
 
 namespace quillora {
@@ -22,8 +23,10 @@ CommandResult<> diagnose(AppHandle& handle, CommandEnvTts& tt, const DiagnoseReq
 
   // Every voice, the excluded ones included.
   Json voices = Json::array();
+  Json default_voice = nullptr;
   if (auto listed = (*synthesiser)->voices()) {
     for (const Voice& voice : *listed) voices.push_back(voice.to_json());
+    if (auto chosen = tts::default_voice(*listed)) default_voice = chosen->to_json();
   } else {
     messages.push_back(std::string(kVoiceListingPrefix) + listed.error().debug);
   }
@@ -44,6 +47,7 @@ CommandResult<> diagnose(AppHandle& handle, CommandEnvTts& tt, const DiagnoseReq
 
   out["version"] = std::string(kAppVersion);
   out["error_messages"] = std::move(messages);
+  out["default_voice"] = std::move(default_voice);
   return out;
 }
 

@@ -25,6 +25,9 @@ export interface DiagnoseResponse {
   version: string;
   ttsFeature: TtsFeature;
   ttsVoices: Voice[];
+  // The voice that speaks while none is chosen in the settings; null when the
+  // speech service's own default does (absent from older answers).
+  defaultVoice?: Voice | null;
   // Problems met while collecting the report, and a failed automatic backup.
   errorMessages?: string[];
 }
@@ -74,6 +77,8 @@ export interface LoadLibraryFilesResponse {
 
 export interface ListVoicesResponse {
   voices: Voice[];
+  // The voice that speaks while none is chosen: the recommended one.
+  defaultVoiceId?: string | null;
 }
 
 export interface SpeakRequest {

@@ -11,6 +11,7 @@ import type { TtsFeature } from "../../client/types";
 import { RaisedCard } from "../../shell/RaisedCard";
 import { TitledPage } from "../../shell/TitledPage";
 import { FormTable, ReadOnlyField } from "../settings/FormTable";
+import { voiceLabel } from "../settings/voiceLabel";
 import { DeveloperActionsCard } from "./DeveloperActionsCard";
 import { VoiceTable } from "./VoiceTable";
 
@@ -74,13 +75,23 @@ export function DiagnosisScreen() {
           </FormTable>
         </HeaderCard>
         <HeaderCard title="インストールされている音声の種類">
+          <FormTable sx={{ pr: 2 }}>
+            <ReadOnlyField
+              label="音声を選んでいないとき"
+              value={
+                data.defaultVoice
+                  ? `${voiceLabel(data.defaultVoice)} [${data.defaultVoice.id}]`
+                  : "読み上げサービスの既定の音声"
+              }
+            />
+          </FormTable>
           <VoiceTable voices={data.ttsVoices} />
         </HeaderCard>
         <Grid size={12}>
           <DeveloperActionsCard />
         </Grid>
         <Grid size={12}>
-          <Button variant="outlined" onClick={() => navigate("/config")}>
+          <Button variant="outlined" onClick={() => void navigate("/config")}>
             {" Back "}
           </Button>
         </Grid>

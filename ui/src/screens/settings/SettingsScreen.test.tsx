@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Client } from "../../client/Client";
 import type { Config, Voice } from "../../client/types";
-import { fakeClient } from "../../test/fakes";
+import { defaultStoredPreferences, fakeClient } from "../../test/fakes";
 import { renderWithProviders } from "../../test/render";
 import { SettingsScreen } from "./SettingsScreen";
 
@@ -17,6 +17,7 @@ const loaded: Config = { libraryRootPath: "/home/u/quillora", voiceId: null };
 
 function settingsClient(methods: Partial<Client> = {}) {
   return fakeClient({
+    ...defaultStoredPreferences,
     loadConfig: vi.fn().mockResolvedValue({ config: loaded }),
     listVoices: vi.fn().mockResolvedValue({ voices }),
     listBackups: vi.fn().mockResolvedValue({ backups: [] }),
@@ -67,6 +68,20 @@ describe("SettingsScreen", { timeout: 15_000 }, () => {
       "Kenji (ja-JP )",
     ]);
     expect(console.info).toHaveBeenCalledWith({ voices });
+  });
+
+  it("marks the voice that speaks while none is chosen as recommended", async () => {
+    const listed = { voices, defaultVoiceId: "fake/robin" };
+    await renderSettings(settingsClient({ listVoices: vi.fn().mockResolvedValue(listed) }));
+
+    await userEvent.click(screen.getByRole("combobox", quick));
+    const options = within(screen.getByRole("listbox", quick)).getAllByRole("option", quick);
+    expect(options.map((option) => option.textContent)).toEqual([
+      "Alice (en-US / Female)",
+      "Robin (en-GB )おすすめ",
+      "Kenji (ja-JP )",
+    ]);
+    expect(console.info).toHaveBeenCalledWith(listed);
   });
 
   it("enables Save only while the edited record differs from the saved one", async () => {

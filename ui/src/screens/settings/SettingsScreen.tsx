@@ -2,11 +2,12 @@ import Button from "@mui/material/Button";
 import CardHeader from "@mui/material/CardHeader";
 import Grid from "@mui/material/Grid";
 import Stack from "@mui/material/Stack";
+import { useQueryClient } from "@tanstack/react-query";
 import { type ReactNode, useState } from "react";
 import { useNavigate } from "react-router";
 import { useClient } from "../../client/ClientContext";
 import { useLog } from "../../client/LogContext";
-import { usePreferences } from "../../preferences/PreferencesContext";
+import { usePreferences } from "../../preferences/usePreferences";
 import { RaisedCard } from "../../shell/RaisedCard";
 import { TitledPage } from "../../shell/TitledPage";
 import { FormRow, FormTable } from "./FormTable";
@@ -21,6 +22,7 @@ export function SettingsScreen() {
   const client = useClient();
   const log = useLog();
   const { setPlaybackRate, saveDailyGoal } = usePreferences();
+  const queryClient = useQueryClient();
   const [generation, setGeneration] = useState(0);
   const files = useStudyLogFiles();
   const takeOffered = async ({ config, preferences }: OfferedSettings) => {
@@ -34,6 +36,8 @@ export function SettingsScreen() {
       log.error(failure);
     }
     files.dismissOffer();
+    // The form reads the settings anew, not from the cache.
+    await queryClient.invalidateQueries();
     setGeneration((n) => n + 1);
   };
   return (
@@ -65,7 +69,7 @@ function SettingsForm({ studyLog }: { studyLog: ReactNode }) {
             <CardHeader title="その他" />
             <FormTable>
               <FormRow label="環境の詳細">
-                <Button variant="outlined" fullWidth onClick={() => navigate("/diagnosis")}>
+                <Button variant="outlined" fullWidth onClick={() => void navigate("/diagnosis")}>
                   詳細を表示する
                 </Button>
               </FormRow>
@@ -74,7 +78,7 @@ function SettingsForm({ studyLog }: { studyLog: ReactNode }) {
         </Grid>
         <Grid size={12}>
           <Stack direction="row" spacing={2} sx={{ mt: 2 }}>
-            <Button variant="outlined" fullWidth onClick={() => navigate("/")}>
+            <Button variant="outlined" fullWidth onClick={() => void navigate("/")}>
               Back
             </Button>
             <Button variant="contained" fullWidth disabled={!form.canSave} onClick={form.save}>

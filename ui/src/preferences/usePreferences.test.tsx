@@ -2,9 +2,9 @@ import { act, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { Client } from "../client/Client";
 import type { LoadPreferencesResponse, Preferences } from "../client/types";
-import { fakeClient } from "../test/fakes";
+import { defaultStoredPreferences, fakeClient } from "../test/fakes";
 import { renderWithProviders } from "../test/render";
-import { type PreferencesValue, usePreferences } from "./PreferencesContext";
+import { type PreferencesValue, usePreferences } from "./usePreferences";
 
 let shown: PreferencesValue;
 
@@ -100,7 +100,9 @@ describe("preferences", () => {
 
   it("keep the speed changed when its save fails, and log the failure", async () => {
     const failure = { name: "Generic", message: "failed to save preferences" };
-    render(fakeClient({ savePreferences: () => Promise.reject(failure) }));
+    render(
+      fakeClient({ ...defaultStoredPreferences, savePreferences: () => Promise.reject(failure) }),
+    );
     await vi.waitFor(() => expect(shown.loaded).toBe(true));
     act(() => shown.setPlaybackRate(0.8));
     await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith(failure));
@@ -109,7 +111,9 @@ describe("preferences", () => {
 
   it("keep the goal unchanged when its save fails, and pass the failure on", async () => {
     const failure = { name: "Generic", message: "failed to save preferences" };
-    render(fakeClient({ savePreferences: () => Promise.reject(failure) }));
+    render(
+      fakeClient({ ...defaultStoredPreferences, savePreferences: () => Promise.reject(failure) }),
+    );
     await vi.waitFor(() => expect(shown.loaded).toBe(true));
     await act(() => expect(shown.saveDailyGoal(99)).rejects.toBe(failure));
     expect(shownPreferences().dailyGoal).toBe(20);
