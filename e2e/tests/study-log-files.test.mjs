@@ -72,11 +72,12 @@ async function totals(host) {
   const out = {};
   for (const caption of ["学習した回数", "学習した日数", "学習した時間(分)"]) {
     const value = page.locator(".MuiPaper-root", { hasText: caption }).locator("h1").first();
+    // Counted up with an animation: read once the text has held for a second.
     let text = await value.textContent();
-    for (let i = 0; i < 50; i++) {
+    for (let i = 0, steady = 0; i < 100 && steady < 10; i++) {
       await page.waitForTimeout(100);
       const again = await value.textContent();
-      if (again === text && text !== "0") break;
+      steady = again === text && text !== "0" ? steady + 1 : 0;
       text = again;
     }
     out[caption] = text;
