@@ -11,7 +11,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUILLORA_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Libraries the executable links come from dpkg-shlibdeps; these are used at
+# Libraries the executable links (libzip for the study log's exported
+# archives among them) come from dpkg-shlibdeps; these are used at
 # run time without being linked: the speech service with its espeak-ng voices
 # and flite's voice (the clearest English voice it has without a server of
 # its own), the Japanese font of the interface, and xdg-open for the

@@ -215,6 +215,10 @@ record=$(sqlite3 "$PRACTICE_HOME/.config/com.quillora.app/database.db" \
   "SELECT file_path, sentence_id, audio_count, hint_count, duration_ms > 0 FROM study_logs" 2>&1)
 check "practice: one study record with one replay and one hint (got: $record)" \
   test "$record" = "window.quillora.yaml|w1|1|1|1"
+backup=$(sqlite3 "$PRACTICE_HOME/.local/share/com.quillora.app/backups/study-log-$(date +%F).db" \
+  "SELECT file_path, sentence_id FROM study_logs" 2>&1)
+check "practice: closing the window copied the new record into the day's backup (got: $backup)" \
+  test "$backup" = "window.quillora.yaml|w1"
 
 if [ "$FAILED" -gt 0 ]; then
   echo "--- standard error of the first start"; cat "$LOG1"

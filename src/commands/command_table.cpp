@@ -13,6 +13,7 @@
 #include "commands/reveal_library_directory.hpp"
 #include "commands/speak.hpp"
 #include "commands/study_log.hpp"
+#include "commands/study_log_files.hpp"
 
 namespace quillora {
 
@@ -63,6 +64,19 @@ Dispatcher make_application_dispatcher() {
   commands.push_back(command_on<load_preferences>(RunsOn::Settings, "load_preferences", Handle{}));
   commands.push_back(command_on<save_preferences>(RunsOn::Settings, "save_preferences", Handle{},
                                                   FromJson<SavePreferencesRequest>{"req"}));
+  // The study log as files. Copies, archives and merges of the whole log run
+  // on the database's worker, in order with the other study-log commands;
+  // listing the backups reads only their folder.
+  commands.push_back(command_on<list_backups>(RunsOn::AnyWorker, "list_backups", Shared<StudyLogBackups>{"backups"},
+                                              FromJson<ListBackupsRequest>{"req"}));
+  commands.push_back(command_on<restore_backup>(RunsOn::Database, "restore_backup", Shared<CommandEnvPool>{"pool"},
+                                                Shared<StudyLogBackups>{"backups"},
+                                                FromJson<RestoreBackupRequest>{"req"}));
+  commands.push_back(command_on<export_study_log>(RunsOn::Database, "export_study_log", Handle{},
+                                                  Shared<CommandEnvPool>{"pool"}, Shared<CommandEnvConfig>{"config"},
+                                                  FromJson<ExportStudyLogRequest>{"req"}));
+  commands.push_back(command_on<import_study_log>(RunsOn::Database, "import_study_log", Shared<CommandEnvPool>{"pool"},
+                                                  FromJson<ImportStudyLogRequest>{"req"}));
   return Dispatcher(std::move(commands));
 }
 

@@ -1,8 +1,10 @@
 #include "commands/diagnose.hpp"
 
 #include "base/app_identity.hpp"
+#include "base/registry.hpp"
 #include "base/utf8.hpp"
 #include "domain/speech/default_voice.hpp"
+#include "domain/study_log/study_log_backups.hpp"
 
 namespace quillora {
 
@@ -36,6 +38,11 @@ CommandResult<> diagnose(AppHandle& handle, CommandEnvTts& tt, const DiagnoseReq
   } else {
     messages.push_back(std::string(kConfigDirPrefix) + dir.error().debug);
     out["database_path"] = "";
+  }
+
+  // A failed automatic backup is reported here as well as on standard error.
+  if (auto backups = handle.registry().try_get<StudyLogBackups>()) {
+    if (auto failure = backups->last_failure()) messages.push_back(*failure);
   }
 
   out["version"] = std::string(kAppVersion);

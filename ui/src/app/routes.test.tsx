@@ -30,6 +30,7 @@ describe("routes", () => {
     ...defaultStoredPreferences,
     loadConfig: () => Promise.resolve({ config: { libraryRootPath: "/home/u/quillora" } }),
     listVoices: pending,
+    listBackups: pending,
   };
   const diagnosis: Partial<Client> = {
     diagnose: () =>

@@ -67,6 +67,10 @@ export const clientMethods = {
   fetchTotalMistakeCount: cached(query("fetch_total_mistake_count")),
   // Keyed like the daily summaries: one entry whatever the first day.
   fetchRecentMistakePositions: cached(query("fetch_recent_mistake_positions")),
+  listBackups: cached(command("list_backups")),
+  restoreBackup: command("restore_backup"),
+  exportStudyLog: command("export_study_log"),
+  importStudyLog: command("import_study_log"),
 } as const satisfies { [M in keyof Client]: RouteFor<M> };
 
 export type MethodName = keyof typeof clientMethods;

@@ -125,4 +125,18 @@ describe("DiagnosisScreen", () => {
     expect(screen.getByText("diagnose failed")).toBeInTheDocument();
     expect(console.error).toHaveBeenCalledWith(failure);
   });
+
+  it("shows the problems the report carries, such as a failed backup", async () => {
+    const message = 'failed to back up the study log into "/home/u/backups": Io(...)';
+    const diagnose = vi.fn().mockResolvedValue({ ...diagnosis, errorMessages: [message] });
+    await renderDiagnosis({ diagnose });
+
+    expect(await screen.findByText("お知らせ")).toBeInTheDocument();
+    expect(screen.getByText(message)).toBeInTheDocument();
+  });
+
+  it("shows no notice card when the report has no problem", async () => {
+    await renderDiagnosis();
+    expect(screen.queryByText("お知らせ")).not.toBeInTheDocument();
+  });
 });

@@ -1,9 +1,11 @@
+import Alert from "@mui/material/Alert";
 import Button from "@mui/material/Button";
 import CardHeader from "@mui/material/CardHeader";
 import Grid from "@mui/material/Grid";
+import Stack from "@mui/material/Stack";
 import type { ReactNode } from "react";
 import { useNavigate } from "react-router";
-import { useDiagnose } from "../../client/cachedQueries";
+import { staticFetchOptions, useDiagnose } from "../../client/cachedQueries";
 import { useLog } from "../../client/LogContext";
 import type { TtsFeature } from "../../client/types";
 import { RaisedCard } from "../../shell/RaisedCard";
@@ -41,12 +43,25 @@ function HeaderCard({ title, children }: { title: string; children: ReactNode })
 export function DiagnosisScreen() {
   const log = useLog();
   const navigate = useNavigate();
-  const { data, error } = useDiagnose();
+  // Read again each time the screen is shown (the cached report meanwhile):
+  // a backup that failed after the first read is reported here too.
+  const { data, error } = useDiagnose({ ...staticFetchOptions, refetchOnMount: "always" });
   if (error) throw log.error(error);
   if (!data) return null;
   return (
     <TitledPage title="環境の詳細">
       <Grid container rowSpacing={1}>
+        {data.errorMessages && data.errorMessages.length > 0 && (
+          <HeaderCard title="お知らせ">
+            <Stack spacing={1} sx={{ px: 2, pb: 2 }}>
+              {data.errorMessages.map((message) => (
+                <Alert key={message} severity="warning">
+                  {message}
+                </Alert>
+              ))}
+            </Stack>
+          </HeaderCard>
+        )}
         <HeaderCard title="バージョン情報">
           <FormTable sx={{ pr: 2 }}>
             <ReadOnlyField label="Version" value={data.version} />
