@@ -89,8 +89,9 @@ bool is_excluded_voice(std::string_view id);
 // The installed voices without the excluded ones; Generic "Failed to get voices" on failure.
 Result<std::vector<Voice>> voices(Synthesiser& synthesiser);
 
-// Selects voice_id (when given and installed, matched byte for byte) and speaks
-// the text at the listening speed, interrupting speech in progress.
+// Selects voice_id (when given and installed, matched byte for byte; without
+// one, the default voice of default_voice.hpp) and speaks the text at the
+// listening speed, interrupting speech in progress.
 Result<> speak(Synthesiser& synthesiser, std::string_view text, const std::optional<std::string>& voice_id,
                double playback_rate = 1.0);
 

@@ -2,8 +2,9 @@ import { act, screen } from "@testing-library/react";
 import type { Root } from "react-dom/client";
 import { describe, expect, it, vi } from "vitest";
 import { createQueryClient, diagnoseQueryKey } from "../client/cachedQueries";
+import { methodQueryKey } from "../client/queryKeys";
 import type { TtsFeature } from "../client/types";
-import { fakeClient } from "../test/fakes";
+import { defaultStoredPreferences, fakeClient } from "../test/fakes";
 import { renderFirstScreen } from "./renderFirstScreen";
 import { readScheduleAfterFirstScreen, start } from "./start";
 
@@ -18,11 +19,13 @@ describe("start", () => {
     ["takes over the first screen that the build rendered into the page", renderFirstScreen],
     ["draws the first screen into an empty root", () => ""],
   ])("%s", async (_case, markup) => {
+    readScheduledCards.mockClear();
     document.body.innerHTML = `<div id="root">${markup()}</div>`;
     const drawnRail = document.querySelector("nav");
     let root: Root | undefined;
     act(() => {
-      root = start(fakeClient({ diagnose }));
+      // The theme comes from the preferences, read at start.
+      root = start(fakeClient({ ...defaultStoredPreferences, diagnose }));
     });
 
     expect(await screen.findByText("v0.38.0")).toBeInTheDocument();
@@ -30,6 +33,9 @@ describe("start", () => {
     // Taken over, not drawn anew: the rail is the very element the page held.
     if (drawnRail) expect(screen.getByRole("navigation")).toBe(drawnRail);
     expect(console.error).not.toHaveBeenCalled();
+    // The review's kept cards follow the first screen (and are read before
+    // the next case starts).
+    await vi.waitFor(() => expect(readScheduledCards).toHaveBeenCalledTimes(1));
     act(() => root!.unmount());
   });
 });
@@ -53,7 +59,7 @@ describe("readScheduleAfterFirstScreen", () => {
         .catch(() => undefined);
 
     await queryClient.fetchQuery({
-      queryKey: ["load_data_file"],
+      queryKey: methodQueryKey("loadLibraryFiles", {}),
       queryFn: () => Promise.resolve([]),
     });
     const asked = fetchDiagnosis();

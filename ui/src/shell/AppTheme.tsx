@@ -2,7 +2,7 @@ import CssBaseline from "@mui/material/CssBaseline";
 import { createTheme, ThemeProvider } from "@mui/material/styles";
 import useMediaQuery from "@mui/material/useMediaQuery";
 import { type ReactNode, useMemo } from "react";
-import { usePreferences } from "../preferences/PreferencesContext";
+import { usePreferences } from "../preferences/usePreferences";
 import { defaultTheme, themeMode } from "../preferences/theme";
 
 // The desktop's colour scheme as the web view reports it; it changes while

@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { usePreferences } from "../preferences/PreferencesContext";
+import { usePreferences } from "../preferences/usePreferences";
 import { defaultZoom, zoomAfter, zoomKeyOf } from "../preferences/zoom";
 
 // Keys the window answers itself (the application's window handles them

@@ -1,7 +1,7 @@
 import MenuItem from "@mui/material/MenuItem";
 import TextField from "@mui/material/TextField";
 import type { ThemeChoice } from "../../client/types";
-import { usePreferences } from "../../preferences/PreferencesContext";
+import { usePreferences } from "../../preferences/usePreferences";
 import { defaultTheme, themeChoices } from "../../preferences/theme";
 import { FormRow } from "./FormTable";
 
