@@ -199,7 +199,7 @@ describe("keyboard", () => {
 
     // "ダーク" wins over a light desktop, and is kept.
     await page.goto(new URL("/config", session.devhost.url).href);
-    await page.getByRole("combobox").nth(1).click();
+    await page.getByRole("combobox", { name: "テーマ" }).click();
     await page.getByRole("option", { name: "ダーク" }).click();
     await page.waitForFunction(
       () => getComputedStyle(document.body).backgroundColor === "rgb(18, 18, 18)",
@@ -216,12 +216,12 @@ describe("keyboard", () => {
 
     // "ライト" wins over a dark desktop.
     await page.emulateMedia({ colorScheme: "dark" });
-    await page.getByRole("combobox").nth(1).click();
+    await page.getByRole("combobox", { name: "テーマ" }).click();
     await page.getByRole("option", { name: "ライト" }).click();
     await page.waitForFunction(
       () => getComputedStyle(document.body).backgroundColor === "rgb(255, 255, 255)",
     );
-    await page.getByRole("combobox").nth(1).click();
+    await page.getByRole("combobox", { name: "テーマ" }).click();
     await page.getByRole("option", { name: "システムに合わせる" }).click();
     await page.waitForFunction(
       () => getComputedStyle(document.body).backgroundColor === "rgb(18, 18, 18)",

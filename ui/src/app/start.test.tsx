@@ -40,6 +40,45 @@ describe("start", () => {
   });
 });
 
+describe("start on a dark desktop", () => {
+  const diagnose = () =>
+    Promise.resolve({ version: "0.38.0", ttsFeature: {} as TtsFeature, ttsVoices: [] });
+  const darkDesktop = (query: string) =>
+    ({
+      matches: query.includes("prefers-color-scheme: dark"),
+      media: query,
+      addEventListener: () => undefined,
+      removeEventListener: () => undefined,
+    }) as unknown as MediaQueryList;
+
+  // The rail's buttons' classes once the version badge is shown.
+  async function railClasses(markup: string): Promise<string[]> {
+    readScheduledCards.mockClear();
+    document.body.innerHTML = `<div id="root">${markup}</div>`;
+    let root: Root | undefined;
+    act(() => {
+      root = start(fakeClient({ ...defaultStoredPreferences, diagnose }));
+    });
+    await screen.findByText("v0.38.0");
+    await vi.waitFor(() => expect(readScheduledCards).toHaveBeenCalledTimes(1));
+    const classes = screen.getAllByRole("link").map((link) => link.className);
+    act(() => root!.unmount());
+    return classes;
+  }
+
+  it("draws the first screen it takes over in the dark theme, as it draws a fresh one", async () => {
+    const built = renderFirstScreen();
+    vi.stubGlobal("matchMedia", darkDesktop);
+    try {
+      const drawn = await railClasses("");
+      const takenOver = await railClasses(built);
+      expect(takenOver).toEqual(drawn);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});
+
 describe("readScheduleAfterFirstScreen", () => {
   // Long enough for a frame and a timer to pass.
   const aWhile = () => new Promise((resolve) => setTimeout(resolve, 50));

@@ -13,7 +13,11 @@ const prefersDark = "(prefers-color-scheme: dark)";
 // with "system". The light theme is the widget kit's default one.
 export function AppTheme({ children }: { children: ReactNode }) {
   const { preferences } = usePreferences();
-  const desktopPrefersDark = useMediaQuery(prefersDark, { noSsr: true });
+  // Taking over the first screen that the build rendered (light), the first
+  // render must draw it as built: classes that differ from the markup are
+  // not patched. The desktop's scheme applies in the render right after; a
+  // page drawn afresh has it from the first render.
+  const desktopPrefersDark = useMediaQuery(prefersDark);
   const mode = themeMode(preferences.theme ?? defaultTheme, desktopPrefersDark);
   const theme = useMemo(() => createTheme({ palette: { mode } }), [mode]);
   return (
