@@ -127,7 +127,7 @@ void generate(const std::string& path, const Settings& s) {
     }
   }
   if (auto done = tx->commit(); !done) throw std::runtime_error(done.error().debug());
-  (void)connection->execute("analyze");
+  // No ANALYZE: the application never runs it, so the learner's log holds no statistics for the planner.
 }
 
 // Wall and processor time of the sqlite3 tool running the SQL `times` times, output discarded.
@@ -271,11 +271,6 @@ int main(int argc, char** argv) {
                   timed->column_text(1).c_str(), timed->column_int64(2) / 1e6);
     }
   }
-  (void)runtime.block_on([&] {
-    auto connection = (*pool)->acquire();
-    return connection ? (*connection)->execute("analyze") : Result<>(std::unexpected(connection.error()));
-  });
-
   CommandEnvPool shared_pool(*pool);
   CommandEnvConfig config(std::make_unique<ConfigImpl>("/lib", std::nullopt));
   std::printf(

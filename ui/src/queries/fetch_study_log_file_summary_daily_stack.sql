@@ -17,32 +17,40 @@ with recursive
       (unixepoch(max(date), '+1 day') - 32400) * 1000 + 1000
     from days
   ),
-  -- Each sentence's latest time before the first day.
-  before_range as (
+  -- The times of the records that can be a sentence's latest up to a day of
+  -- the list, read from the index alone: its latest before the first day, and
+  -- those on the days of the list.
+  latest_before as materialized (
     select sentence_id, max(created_at) as created_at
-    from range cross join study_logs
+    from study_logs
     where file_path = {{filePath}}
-      and created_at < range.first_ms + 2000
-      and date(created_at / 1000, 'unixepoch', '+09:00') < range.first_day
+      and created_at < (select first_ms + 2000 from range)
+      and date(created_at / 1000, 'unixepoch', '+09:00') < (select first_day from range)
     group by sentence_id
   ),
-  -- The records that can be a sentence's latest up to a day of the list:
-  -- its latest before the first day (every one of them when several share
-  -- that time) and its records on the days of the list.
+  times_in_range as materialized (
+    select distinct sentence_id, created_at
+    from study_logs
+    where file_path = {{filePath}}
+      and created_at >= (select first_ms from range) and created_at < (select end_ms from range)
+      and date(created_at / 1000, 'unixepoch', '+09:00') between (select first_day from range)
+        and (select last_day from range)
+  ),
+  -- Their records (every one of them where several share a time).
   candidates as materialized (
     select s.sentence_id, s.hint_count, s.audio_count, s.duration_ms, s.created_at,
       date(s.created_at / 1000, 'unixepoch', '+09:00') as day
-    from before_range
-    join study_logs as s
-      on s.file_path = {{filePath}} and s.sentence_id = before_range.sentence_id
-      and s.created_at = before_range.created_at
+    from latest_before
+    cross join study_logs as s
+      on s.file_path = {{filePath}} and s.sentence_id = latest_before.sentence_id
+      and s.created_at = latest_before.created_at
     union all
-    select sentence_id, hint_count, audio_count, duration_ms, created_at,
-      date(created_at / 1000, 'unixepoch', '+09:00') as day
-    from range cross join study_logs
-    where file_path = {{filePath}}
-      and created_at >= range.first_ms and created_at < range.end_ms
-      and date(created_at / 1000, 'unixepoch', '+09:00') between range.first_day and range.last_day
+    select s.sentence_id, s.hint_count, s.audio_count, s.duration_ms, s.created_at,
+      date(s.created_at / 1000, 'unixepoch', '+09:00') as day
+    from times_in_range
+    cross join study_logs as s
+      on s.file_path = {{filePath}} and s.sentence_id = times_in_range.sentence_id
+      and s.created_at = times_in_range.created_at
   ),
   latest_up_to_day as (
     select
