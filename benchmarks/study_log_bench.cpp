@@ -213,7 +213,8 @@ int main(int argc, char** argv) {
     double command_ms = 0, text_ms = 0, cpu_ms = 0;
     std::size_t rows = 0;
   };
-  auto time_query = [&](CommandEnvPool& pool, const std::string& name, const std::string& sql) -> std::optional<Timing> {
+  auto time_query = [&](CommandEnvPool& pool, const std::string& name,
+                        const std::string& sql) -> std::optional<Timing> {
     std::vector<double> command_ms, text_ms, used_ms;
     std::size_t rows = 0;
     for (int run = 0; run < s.runs; ++run) {
@@ -277,8 +278,8 @@ int main(int argc, char** argv) {
       "\nNow, median of %d runs through fetch_rows_by_query (the command, then the JSON text),\n"
       "against the sqlite3 tool running the same SQL (its start-up subtracted); wall and processor time.\n\n",
       s.runs);
-  std::printf("%-42s %5s %10s %9s %10s %10s %10s %7s %7s %10s\n", "query", "rows", "command", "json", "cpu",
-              "sqlite3", "sqlite3cpu", "wall x", "cpu x", "before");
+  std::printf("%-42s %5s %10s %9s %10s %10s %10s %7s %7s %10s\n", "query", "rows", "command", "json", "cpu", "sqlite3",
+              "sqlite3cpu", "wall x", "cpu x", "before");
   const Cost baseline = sqlite3_tool(db_path, "select 1", s.runs, dir);
   for (const Query& q : queries) {
     const std::string sql = testing_support::render_query(q.name, q.args);

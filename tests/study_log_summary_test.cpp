@@ -38,8 +38,7 @@ constexpr std::int64_t kDay = 24 * kHour;
 // hour, and zones that change their offset twice a year (by an hour, by half
 // an hour, with midnight off the hour).
 const std::vector<const char*> kTimeZones = {
-    "UTC0",           "JST-9",          "America/New_York",    "Asia/Kolkata",
-    "Asia/Kathmandu", "America/St_Johns", "Australia/Lord_Howe",
+    "UTC0", "JST-9", "America/New_York", "Asia/Kolkata", "Asia/Kathmandu", "America/St_Johns", "Australia/Lord_Howe",
 };
 
 struct Record {
@@ -74,11 +73,20 @@ std::vector<Record> fixture_records() {
     }
   }
   const std::vector<std::int64_t> edges = {
-      0,           -5'000,      -90'000'000,   -kDay - 1,     kDay - 1,
-      kDay,        kDay + 1,    1'710'052'199'999,  // 2024-03-10 06:29:59.999 UTC, before New York's change
+      0,
+      -5'000,
+      -90'000'000,
+      -kDay - 1,
+      kDay - 1,
+      kDay,
+      kDay + 1,
+      1'710'052'199'999,  // 2024-03-10 06:29:59.999 UTC, before New York's change
       1'710'054'000'000,  // 07:00 UTC, the change
-      1'710'055'800'000,  1'730'613'600'000,     // 2024-11-03 06:00 UTC, the change back
-      1'730'617'200'000,  40 * kDay + 43'200'000, 253'402'300'800'000,  // the year 10000
+      1'710'055'800'000,
+      1'730'613'600'000,  // 2024-11-03 06:00 UTC, the change back
+      1'730'617'200'000,
+      40 * kDay + 43'200'000,
+      253'402'300'800'000,  // the year 10000
   };
   for (std::int64_t edge : edges) out.push_back({"a.yaml", "edge", 1, 0, 100, edge, 1});
   out.push_back({"a.yaml", "tie", 0, 0, 500, 1'700'000'000'000, 0});
@@ -149,9 +157,8 @@ struct Asked {
   std::map<std::string, std::string> args;
 };
 std::vector<Asked> changed_queries() {
-  std::vector<Asked> out = {{"fetch_total_study_log_summary", {}},
-                            {"fetch_study_day_counts", {}},
-                            {"fetch_total_mistake_count", {}}};
+  std::vector<Asked> out = {
+      {"fetch_total_study_log_summary", {}}, {"fetch_study_day_counts", {}}, {"fetch_total_mistake_count", {}}};
   for (const char* file : {"a.yaml", "Ann's book.yaml", "c.zip", "none.yaml"}) {
     for (auto [from, to] : std::vector<std::pair<const char*, const char*>>{{"2024-05-01", "2024-05-08"},
                                                                             {"2023-01-01", "2023-01-20"},
@@ -160,7 +167,8 @@ std::vector<Asked> changed_queries() {
                                                                             {"2024-03-09", "2024-03-01"},
                                                                             {"2024-03-09", "never"},
                                                                             {"never", "2024-03-09"}}) {
-      out.push_back({"fetch_study_log_file_summary_daily_stack", {{"fromDate", from}, {"toDate", to}, {"filePath", file}}});
+      out.push_back(
+          {"fetch_study_log_file_summary_daily_stack", {{"fromDate", from}, {"toDate", to}, {"filePath", file}}});
     }
   }
   return out;
@@ -254,8 +262,9 @@ TEST(StatisticsSummary, StaysEqualToTheRecordsThroughInsertsDeletesAndUpdates) {
       {"a record moved to another day and hour",
        "update study_logs set created_at = created_at + 86400000 * 3 + 3600000 where id = 50"},
       {"a record moved into an empty day", "update study_logs set created_at = 86400000 * 19402 + 5 where id = 51"},
-      {"counts changed", "update study_logs set hint_count = 7, audio_count = 2, duration_ms = 1, mistake_count = 9 "
-                         "where id % 11 = 0"},
+      {"counts changed",
+       "update study_logs set hint_count = 7, audio_count = 2, duration_ms = 1, mistake_count = 9 "
+       "where id % 11 = 0"},
       {"a path changed", "update study_logs set file_path = 'z.yaml' where id = 52"},
       {"every seventh record", "delete from study_logs where id % 7 = 0"},
   };
@@ -295,8 +304,7 @@ TEST(StatisticsSummary, StaysEqualToTheRecordsAfterAnImportAndARestore) {
   EXPECT_EQ(db.rows(kSummarySql), db.rows(grouped_records_sql()));
   {
     TimeZone tokyo("JST-9");
-    EXPECT_EQ(db.rows(render_query("fetch_study_day_counts")),
-              db.rows(render_query_before("fetch_study_day_counts")));
+    EXPECT_EQ(db.rows(render_query("fetch_study_day_counts")), db.rows(render_query_before("fetch_study_day_counts")));
   }
 
   // A backup an earlier version made, of the first records alone.
