@@ -43,38 +43,33 @@ create table study_log_days (
   hour_23 integer not null
 );
 
+-- The records as they stand, grouped by hour first and the hours by day.
 insert into study_log_days
   (day, record_count, hint_count, audio_count, duration_ms, mistake_count, first_created_at, last_created_at,
    hour_00, hour_01, hour_02, hour_03, hour_04, hour_05, hour_06, hour_07, hour_08, hour_09, hour_10, hour_11,
    hour_12, hour_13, hour_14, hour_15, hour_16, hour_17, hour_18, hour_19, hour_20, hour_21, hour_22, hour_23)
-  select created_at / 86400000, count(*), sum(hint_count), sum(audio_count), sum(duration_ms), sum(mistake_count),
-    min(created_at), max(created_at),
-    sum(created_at / 3600000 % 24 = 0),
-    sum(created_at / 3600000 % 24 = 1),
-    sum(created_at / 3600000 % 24 = 2),
-    sum(created_at / 3600000 % 24 = 3),
-    sum(created_at / 3600000 % 24 = 4),
-    sum(created_at / 3600000 % 24 = 5),
-    sum(created_at / 3600000 % 24 = 6),
-    sum(created_at / 3600000 % 24 = 7),
-    sum(created_at / 3600000 % 24 = 8),
-    sum(created_at / 3600000 % 24 = 9),
-    sum(created_at / 3600000 % 24 = 10),
-    sum(created_at / 3600000 % 24 = 11),
-    sum(created_at / 3600000 % 24 = 12),
-    sum(created_at / 3600000 % 24 = 13),
-    sum(created_at / 3600000 % 24 = 14),
-    sum(created_at / 3600000 % 24 = 15),
-    sum(created_at / 3600000 % 24 = 16),
-    sum(created_at / 3600000 % 24 = 17),
-    sum(created_at / 3600000 % 24 = 18),
-    sum(created_at / 3600000 % 24 = 19),
-    sum(created_at / 3600000 % 24 = 20),
-    sum(created_at / 3600000 % 24 = 21),
-    sum(created_at / 3600000 % 24 = 22),
-    sum(created_at / 3600000 % 24 = 23)
-  from study_logs
-  group by created_at / 86400000;
+  select hour / 24, sum(record_count), sum(hint_count), sum(audio_count), sum(duration_ms), sum(mistake_count),
+    min(first_created_at), max(last_created_at),
+    sum((hour % 24 = 0) * record_count), sum((hour % 24 = 1) * record_count),
+    sum((hour % 24 = 2) * record_count), sum((hour % 24 = 3) * record_count),
+    sum((hour % 24 = 4) * record_count), sum((hour % 24 = 5) * record_count),
+    sum((hour % 24 = 6) * record_count), sum((hour % 24 = 7) * record_count),
+    sum((hour % 24 = 8) * record_count), sum((hour % 24 = 9) * record_count),
+    sum((hour % 24 = 10) * record_count), sum((hour % 24 = 11) * record_count),
+    sum((hour % 24 = 12) * record_count), sum((hour % 24 = 13) * record_count),
+    sum((hour % 24 = 14) * record_count), sum((hour % 24 = 15) * record_count),
+    sum((hour % 24 = 16) * record_count), sum((hour % 24 = 17) * record_count),
+    sum((hour % 24 = 18) * record_count), sum((hour % 24 = 19) * record_count),
+    sum((hour % 24 = 20) * record_count), sum((hour % 24 = 21) * record_count),
+    sum((hour % 24 = 22) * record_count), sum((hour % 24 = 23) * record_count)
+  from (
+    select created_at / 3600000 as hour, count(*) as record_count, sum(hint_count) as hint_count,
+      sum(audio_count) as audio_count, sum(duration_ms) as duration_ms, sum(mistake_count) as mistake_count,
+      min(created_at) as first_created_at, max(created_at) as last_created_at
+    from study_logs
+    group by created_at / 3600000
+  )
+  group by hour / 24;
 
 create trigger study_log_days_insert after insert on study_logs
 begin
