@@ -65,7 +65,7 @@ std::vector<Record> fixture_records() {
     const int burst = 1 + static_cast<int>(random() % 6);
     for (int i = 0; i < burst; ++i) {
       t += static_cast<std::int64_t>(random() % (25 * 60'000));
-      out.push_back({files[random() % files.size()], "s" + std::to_string(random() % 40),
+      out.push_back({files[random() % files.size()], std::string("s").append(std::to_string(random() % 40)),
                      random() % 3 == 0 ? static_cast<std::int64_t>(random() % 3) : 0,
                      random() % 4 == 0 ? static_cast<std::int64_t>(random() % 2) : 0,
                      1000 + static_cast<std::int64_t>(random() % 9000), t,
@@ -278,7 +278,7 @@ TEST(StatisticsSummary, StaysEqualToTheRecordsThroughInsertsDeletesAndUpdates) {
   with_mistakes.mistakes = {{0, "a", "b"}, {3, "c", "d"}};
   ASSERT_TRUE(db.insert(with_mistakes).has_value());
   EXPECT_EQ(db.rows(kSummarySql), db.rows(grouped_records_sql()));
-  ASSERT_TRUE(db.rows("delete from study_logs").is_array());
+  ASSERT_TRUE(db.rows("delete from study_log_mistakes; delete from study_logs").is_array());
   EXPECT_EQ(db.rows(kSummarySql), Json::array());
 }
 
