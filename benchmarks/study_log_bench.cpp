@@ -256,12 +256,14 @@ int main(int argc, char** argv) {
 
   // The first start of this version on that log: the migration runs.
   start = Clock::now();
+  const double migration_cpu_start = cpu_ms();
   auto pool = start_database(runtime, "sqlite://" + db_path);
   if (!pool) {
     std::fprintf(stderr, "%s\n", pool.error().debug().c_str());
     return 1;
   }
-  std::printf("\nfirst start on that log (start_database, migrations included): %.0f ms\n", ms_since(start));
+  std::printf("\nfirst start on that log (start_database, migrations included): %.0f ms wall, %.0f ms processor\n",
+              ms_since(start), cpu_ms() - migration_cpu_start);
   {
     auto connection = db::Connection::open(db_path, db::Connection::Mode::ReadOnly);
     auto timed = connection->prepare(
