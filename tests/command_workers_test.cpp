@@ -49,6 +49,16 @@ const std::map<std::string, RunsOn> kWhereCommandsRun = {
     {"greet", RunsOn::Window},
     {"toggle_devtools", RunsOn::Window},
     {"show_context_menu", RunsOn::Window},
+    {"list_backups", RunsOn::AnyWorker},
+    {"restore_backup", RunsOn::Database},
+    {"export_study_log", RunsOn::Database},
+    {"import_study_log", RunsOn::Database},
+    {"split_text_into_sentences", RunsOn::AnyWorker},
+    {"read_text_file", RunsOn::AnyWorker},
+    {"read_subtitles", RunsOn::AnyWorker},
+    {"create_library", RunsOn::AnyWorker},
+    {"library_creation_progress", RunsOn::Window},
+    {"cancel_library_creation", RunsOn::Window},
 };
 
 TEST(CommandWorkers, EveryCommandOfTheTableRunsWhereItsResourceSays) {
