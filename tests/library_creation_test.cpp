@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/files.hpp"
+#include "commands/bridge.hpp"
 #include "domain/library/library_creation.hpp"
 #include "domain/settings/config.hpp"
 #include "support/desktop_app.hpp"
@@ -180,6 +181,31 @@ TEST_F(LibraryCreationCommands, ASecondCreationIsRefusedWhileOneRunsAndProgressA
   auto next = creation->start(1);
   ASSERT_TRUE(next);
   EXPECT_FALSE(next->cancelled());
+}
+
+TEST(OpenFileDialog, OffersTheFiltersThePageGives) {
+  FakeAppHandle app(std::nullopt);
+  const Dispatcher dispatcher = make_application_dispatcher();
+  std::vector<FileFilter> offered;
+  FileDialogs dialogs;
+  dialogs.pick_file = [&](const std::vector<FileFilter>& filters,
+                          std::function<void(std::optional<std::string>)> done) {
+    offered = filters;
+    done("/media/talk.mp4");
+  };
+  Bridge bridge(dispatcher, app, nullptr, dialogs);
+  Outcome answer;
+  bridge.call(std::string(kPickFolderFunction), Json::parse(R"({"options": {"directory": false, "filters": [
+      {"name": "音声・動画", "extensions": ["mp3", "MP4", ""]},
+      {"name": "bad", "extensions": "srt"}, {"extensions": ["vtt"]}, {"name": "empty", "extensions": []},
+      {"name": "字幕", "extensions": ["srt", "vtt", 3]}]}})"),
+              nullptr, [&](Outcome outcome) { answer = std::move(outcome); });
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(*answer, "/media/talk.mp4");
+  EXPECT_EQ(offered, (std::vector<FileFilter>{{"音声・動画", {"mp3", "MP4"}}, {"字幕", {"srt", "vtt"}}}));
+  bridge.call(std::string(kPickFolderFunction), Json::parse(R"({"options": {"directory": false}})"), nullptr,
+              [&](Outcome outcome) { answer = std::move(outcome); });
+  EXPECT_TRUE(offered.empty());
 }
 
 TEST(SentenceIds, HaveOneWidthPerLibraryThreeDigitsAtLeast) {
