@@ -51,7 +51,11 @@ export function CreationPanel({
           </Button>
         </Stack>
       )}
-      {creation.cancelled && <Alert severity="info">作成をキャンセルしました</Alert>}
+      {creation.cancelled && (
+        <Alert severity="info" role="status">
+          作成をキャンセルしました
+        </Alert>
+      )}
       {creation.failure && (
         <Alert severity="error" role="alert">
           {creation.failure}

@@ -15,7 +15,22 @@ export function decodeTextFile(bytes: Uint8Array): string {
     const kana = countKana(text);
     if (kana > 0 && (best === null || kana > best.kana)) best = { text, kana };
   }
-  return best?.text ?? new TextDecoder("windows-1252").decode(bytes);
+  return best?.text ?? decodeWindows1252(bytes);
+}
+
+// Windows-1252's characters for the bytes 0x80 to 0x9f; the other bytes are
+// the code points of the same number. (Some script engines read this
+// encoding as ISO-8859-1, which has control characters there.)
+const windows1252High =
+  "\u20ac\u0081\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\u008d\u017d\u008f" +
+  "\u0090\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\u009d\u017e\u0178";
+
+function decodeWindows1252(bytes: Uint8Array): string {
+  let text = "";
+  for (const byte of bytes) {
+    text += byte >= 0x80 && byte <= 0x9f ? windows1252High[byte - 0x80] : String.fromCharCode(byte);
+  }
+  return text;
 }
 
 function byteOrderMark(bytes: Uint8Array): string | null {

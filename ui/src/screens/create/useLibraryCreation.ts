@@ -40,6 +40,8 @@ export function useLibraryCreation(): LibraryCreation {
   const createLibrary = useCachedWrite(createLibraryWrite);
   const cancelCreation = useCachedWrite(cancelLibraryCreationWrite);
   const [creating, setCreating] = useState(false);
+  // Only a library with recordings takes long enough to show its progress.
+  const [withRecordings, setWithRecordings] = useState(false);
   const [cancelling, setCancelling] = useState(false);
   const [failure, setFailure] = useState<string>();
   const [cancelled, setCancelled] = useState(false);
@@ -58,7 +60,7 @@ export function useLibraryCreation(): LibraryCreation {
     "libraryCreationProgress",
     {},
     {
-      enabled: creating,
+      enabled: creating && withRecordings,
       refetchInterval: progressIntervalMs,
       staleTime: 0,
       refetchOnMount: "always",
@@ -72,6 +74,7 @@ export function useLibraryCreation(): LibraryCreation {
     queryClient.removeQueries({ queryKey: progressKey });
     cancelAsked.current = false;
     setCreating(true);
+    setWithRecordings(request.mediaPath !== null);
     setFailure(undefined);
     setCancelled(false);
     createLibrary(request).then(
@@ -107,7 +110,7 @@ export function useLibraryCreation(): LibraryCreation {
     cancelling,
     failure,
     cancelled,
-    progress: creating ? progress.data : undefined,
+    progress: creating && withRecordings ? progress.data : undefined,
     create,
     cancel,
   };
