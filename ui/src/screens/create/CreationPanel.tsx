@@ -7,6 +7,10 @@ import Typography from "@mui/material/Typography";
 import type { CreateLibraryRequest } from "../../client/types";
 import type { LibraryCreation } from "./useLibraryCreation";
 
+// Brings the progress into view when it appears below a long preview.
+const showWhole = (element: HTMLElement | null) =>
+  element?.scrollIntoView?.({ block: "nearest", behavior: "smooth" });
+
 // The create button, and while a library with recordings is made its
 // progress and the cancel button; what went wrong below.
 export function CreationPanel({
@@ -35,7 +39,7 @@ export function CreationPanel({
         {!creating && blocker && <Typography sx={{ color: "gray" }}>{blocker}</Typography>}
       </Stack>
       {creating && withRecordings && (
-        <Stack direction="row" spacing={2} sx={{ alignItems: "center" }}>
+        <Stack direction="row" spacing={2} sx={{ alignItems: "center" }} ref={showWhole}>
           <Box sx={{ flexGrow: 1 }}>
             <LinearProgress
               variant="determinate"

@@ -20,7 +20,7 @@ export function FilePickRow({
 }) {
   return (
     <Stack direction="row" spacing={2} sx={{ alignItems: "center" }}>
-      <Typography sx={{ minWidth: "10em" }}>{label}</Typography>
+      <Typography sx={{ minWidth: "11em" }}>{label}</Typography>
       <Button variant="outlined" disabled={disabled} onClick={onPick} aria-label={`${label}を選ぶ`}>
         選ぶ
       </Button>

@@ -1,4 +1,6 @@
 import List from "@mui/material/List";
+import Pagination from "@mui/material/Pagination";
+import Stack from "@mui/material/Stack";
 import Typography from "@mui/material/Typography";
 import { useCallback, useState } from "react";
 import type { NewSentence } from "../../client/types";
@@ -19,6 +21,10 @@ export function requestSentences(
       : { text: text.trim(), translation: translation.trim() },
   );
 }
+
+// Sentences shown at a time: a programme's hundreds of rows, each with its
+// fields and buttons, would take seconds to draw at once.
+export const sentencesPerPage = 50;
 
 // Why these sentences cannot become a library yet, if they cannot.
 export function draftBlocker(title: string, sentences: readonly DraftSentence[]) {
@@ -58,16 +64,31 @@ export function SentenceDraft({
     (key: number) => setSentences((all) => all.filter((s) => s.key !== key)),
     [],
   );
+  const [page, setPage] = useState(1);
+  const pageCount = Math.max(1, Math.ceil(sentences.length / sentencesPerPage));
+  // Removing the last sentences of the last page shows the page before.
+  const shownPage = Math.min(page, pageCount);
+  const first = (shownPage - 1) * sentencesPerPage;
   const timed = mediaPath !== null;
   return (
     <>
       <RaisedCard sx={{ mt: 2 }}>
-        <Typography sx={{ px: 2, pt: 1 }}>{sentences.length} 文</Typography>
-        <List dense aria-label="文の一覧" sx={{ maxHeight: "50vh", overflow: "auto" }}>
-          {sentences.map((sentence, index) => (
+        <Stack direction="row" sx={{ px: 2, pt: 1, alignItems: "center" }}>
+          <Typography sx={{ flexGrow: 1 }}>{sentences.length} 文</Typography>
+          {pageCount > 1 && (
+            <Pagination
+              aria-label="ページ"
+              count={pageCount}
+              page={shownPage}
+              onChange={(_, next: number) => setPage(next)}
+            />
+          )}
+        </Stack>
+        <List dense aria-label="文の一覧" sx={{ maxHeight: "60vh", overflow: "auto" }}>
+          {sentences.slice(first, first + sentencesPerPage).map((sentence, index) => (
             <SentenceRow
               key={sentence.key}
-              number={index + 1}
+              number={first + index + 1}
               sentence={sentence}
               onChange={change}
               onRemove={remove}
