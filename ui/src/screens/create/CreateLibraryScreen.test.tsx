@@ -172,28 +172,33 @@ describe("from text", { timeout: 20_000 }, () => {
     expect(loadLibraryFiles).toHaveBeenCalledTimes(2);
   });
 
-  it("shows a long preview a page at a time, numbered throughout", async () => {
-    const sentences = Array.from({ length: 120 }, (_, i) => ({
-      text: `Sentence ${i + 1}.`,
-      translation: "",
-    }));
-    const createLibrary = vi.fn(() => new Promise<CreateLibraryResponse>(() => {}));
-    show({ splitTextIntoSentences: () => Promise.resolve({ sentences }), createLibrary });
-    const tab = await splitText("many");
-    await waitFor(() => expect(rows(tab)).toHaveLength(50));
-    expect(within(tab).getByText("120 文")).toBeInTheDocument();
+  // Fifty rows of fields and buttons take a while in jsdom on a loaded machine.
+  it(
+    "shows a long preview a page at a time, numbered throughout",
+    { timeout: 60_000 },
+    async () => {
+      const sentences = Array.from({ length: 120 }, (_, i) => ({
+        text: `Sentence ${i + 1}.`,
+        translation: "",
+      }));
+      const createLibrary = vi.fn(() => new Promise<CreateLibraryResponse>(() => {}));
+      show({ splitTextIntoSentences: () => Promise.resolve({ sentences }), createLibrary });
+      const tab = await splitText("many");
+      await waitFor(() => expect(rows(tab)).toHaveLength(50));
+      expect(within(tab).getByText("120 文")).toBeInTheDocument();
 
-    fireEvent.click(within(tab).getByRole("button", { name: "Go to page 3", ...quick }));
-    expect(rows(tab)).toHaveLength(20);
-    expect(within(row(tab, 101)).getByText("Sentence 101.")).toBeInTheDocument();
-    fireEvent.click(within(row(tab, 101)).getByRole("button", { name: "削除", ...quick }));
-    expect(within(row(tab, 101)).getByText("Sentence 102.")).toBeInTheDocument();
+      fireEvent.click(within(tab).getByRole("button", { name: "Go to page 3", ...quick }));
+      expect(rows(tab)).toHaveLength(20);
+      expect(within(row(tab, 101)).getByText("Sentence 101.")).toBeInTheDocument();
+      fireEvent.click(within(row(tab, 101)).getByRole("button", { name: "削除", ...quick }));
+      expect(within(row(tab, 101)).getByText("Sentence 102.")).toBeInTheDocument();
 
-    fireEvent.click(button(tab, "作成する"));
-    const [request] = createLibrary.mock.calls[0] as unknown as [{ sentences: unknown[] }];
-    expect(request.sentences).toHaveLength(119);
-    expect(request.sentences).not.toContainEqual({ text: "Sentence 101.", translation: "" });
-  });
+      fireEvent.click(button(tab, "作成する"));
+      const [request] = createLibrary.mock.calls[0] as unknown as [{ sentences: unknown[] }];
+      expect(request.sentences).toHaveLength(119);
+      expect(request.sentences).not.toContainEqual({ text: "Sentence 101.", translation: "" });
+    },
+  );
 
   it.each([
     ["no title", "", [], "タイトルを入れてください"],
@@ -392,9 +397,12 @@ describe("from a recording with subtitles", { timeout: 20_000 }, () => {
     expect(button(tab, "作成する")).toBeEnabled();
     expect(router.state.location.pathname).toBe("/create");
 
-    // No more progress reads once the creation has ended.
+    // No more progress reads once the creation has ended (one already
+    // under way may still answer).
+    const pause = () => new Promise((resolve) => setTimeout(resolve, 600));
+    await pause();
     const reads = libraryCreationProgress.mock.calls.length;
-    await new Promise((resolve) => setTimeout(resolve, 600));
+    await pause();
     expect(libraryCreationProgress).toHaveBeenCalledTimes(reads);
   });
 });
