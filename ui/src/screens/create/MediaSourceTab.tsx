@@ -2,6 +2,7 @@ import Alert from "@mui/material/Alert";
 import CircularProgress from "@mui/material/CircularProgress";
 import Stack from "@mui/material/Stack";
 import TextField from "@mui/material/TextField";
+import Typography from "@mui/material/Typography";
 import { useState } from "react";
 import { failureText } from "../../client/failureText";
 import { type FileFilter, pickFile } from "../../client/fileDialogs";
@@ -95,6 +96,11 @@ export function MediaSourceTab() {
         onChange={(event) => setTitle(event.target.value)}
         disabled={busy}
       />
+      {chosen.subtitles === null && (
+        <Typography sx={{ color: "gray" }}>
+          英語の字幕を選ぶと、字幕から作った文が時刻と一緒に並びます
+        </Typography>
+      )}
       {query.isFetching && <CircularProgress size={24} aria-label="読み込み中" />}
       {query.error && (
         <Alert severity="error" role="alert">
