@@ -19,6 +19,7 @@ describe("start", () => {
     ["takes over the first screen that the build rendered into the page", renderFirstScreen],
     ["draws the first screen into an empty root", () => ""],
   ])("%s", async (_case, markup) => {
+    readScheduledCards.mockClear();
     document.body.innerHTML = `<div id="root">${markup()}</div>`;
     const drawnRail = document.querySelector("nav");
     let root: Root | undefined;
@@ -31,6 +32,12 @@ describe("start", () => {
     // Taken over, not drawn anew: the rail is the very element the page held.
     if (drawnRail) expect(screen.getByRole("navigation")).toBe(drawnRail);
     expect(console.error).not.toHaveBeenCalled();
+    // Once the badge has its version, the kept cards are read. Waited for here
+    // so that the read (the schedule's module loads apart, slowly on a busy
+    // machine) lands in this test and not in a later one.
+    await vi.waitFor(() => expect(readScheduledCards).toHaveBeenCalledTimes(1), {
+      timeout: 15_000,
+    });
     act(() => root!.unmount());
   });
 });
