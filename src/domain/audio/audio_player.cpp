@@ -107,9 +107,9 @@ bool AudioPlayer::send(AudioCommand command) const {
   return true;
 }
 
-bool AudioPlayer::play_from_start(std::vector<std::uint8_t> bytes, double playback_rate) const {
+bool AudioPlayer::play_from_start(std::vector<std::uint8_t> bytes, double playback_rate, ClipShape shape) const {
   return send(AudioCommand::pause()) && send(AudioCommand::clear()) &&
-         send(AudioCommand::play(std::move(bytes), playback_rate));
+         send(AudioCommand::play(std::move(bytes), playback_rate, std::move(shape)));
 }
 
 namespace {
@@ -142,6 +142,8 @@ void obey(AudioOutput& output, AudioCommand command) {
       auto clip = decode_clip(std::move(command.bytes));
       // At the normal speed no stretcher is in the path: the decoded samples play as they are.
       if (clip && command.playback_rate != 1.0) clip = stretch_clip(std::move(*clip), command.playback_rate);
+      // The part and the lengthened pauses come after the slowing, so the two combine.
+      if (clip && !command.shape.plain()) clip = shape_clip(std::move(*clip), command.shape);
       if (!clip) {
         // A bad clip is skipped; the thread goes on serving.
         report("audio: cannot play the clip: " + clip.error().debug());

@@ -12,6 +12,7 @@ import { useClient } from "../client/ClientContext";
 import { useLog } from "../client/LogContext";
 import type { Preferences } from "../client/types";
 import { defaultDailyGoal, isDailyGoal } from "./dailyGoal";
+import { phrasePausesOn, repeatCountOf, withListening } from "./listening";
 import { defaultSpeed, nearestSpeed } from "./speed";
 
 export const defaultPreferences: Preferences = {
@@ -20,12 +21,15 @@ export const defaultPreferences: Preferences = {
 };
 
 // A stored record as the interface uses it: the speed on one of its steps,
-// an unusable goal replaced by the default.
+// an unusable goal or repeat count replaced by the default.
 function usable(stored: Preferences): Preferences {
-  return {
-    playbackRate: nearestSpeed(stored.playbackRate),
-    dailyGoal: isDailyGoal(stored.dailyGoal) ? stored.dailyGoal : defaultDailyGoal,
-  };
+  return withListening(
+    {
+      playbackRate: nearestSpeed(stored.playbackRate),
+      dailyGoal: isDailyGoal(stored.dailyGoal) ? stored.dailyGoal : defaultDailyGoal,
+    },
+    { phrasePauses: phrasePausesOn(stored), repeatCount: repeatCountOf(stored) },
+  );
 }
 
 export interface PreferencesValue {
@@ -38,8 +42,11 @@ export interface PreferencesValue {
   // Applies at once and is saved in the background; a failed save keeps the
   // change for this session and is logged.
   setPlaybackRate: (rate: number) => void;
+  // Pauses between phrases on or off: applies at once, saved like the speed.
+  setPhrasePauses: (on: boolean) => void;
   // Applies once saved; the promise is the save's result or failure.
   saveDailyGoal: (goal: number) => Promise<unknown>;
+  saveRepeatCount: (count: number) => Promise<unknown>;
   load: () => Promise<void>;
 }
 
@@ -66,6 +73,7 @@ export function PreferencesProvider({ children }: { children: ReactNode }) {
   const latest = useRef(defaultPreferences);
   const reading = useRef<Promise<void>>(undefined);
   const rateChanged = useRef(false);
+  const pausesChanged = useRef(false);
 
   const current = useCallback(() => latest.current, []);
   const store = useCallback((next: Preferences) => {
@@ -80,7 +88,11 @@ export function PreferencesProvider({ children }: { children: ReactNode }) {
         ({ preferences: stored }) => {
           const read = usable(stored);
           if (rateChanged.current) read.playbackRate = latest.current.playbackRate;
-          store(read);
+          store(
+            pausesChanged.current
+              ? withListening(read, { phrasePauses: phrasePausesOn(latest.current) })
+              : read,
+          );
         },
         (error: unknown) => void log.error(error),
       )
@@ -102,6 +114,37 @@ export function PreferencesProvider({ children }: { children: ReactNode }) {
     [client, load, log, store],
   );
 
+  const setPhrasePauses = useCallback(
+    (on: boolean) => {
+      if (on === phrasePausesOn(latest.current)) return;
+      pausesChanged.current = true;
+      store(withListening(latest.current, { phrasePauses: on }));
+      load()
+        .then(() =>
+          client.savePreferences({
+            preferences: withListening(latest.current, { phrasePauses: on }),
+          }),
+        )
+        .catch((error: unknown) => log.error(error));
+    },
+    [client, load, log, store],
+  );
+
+  const saveRepeatCount = useCallback(
+    (count: number) =>
+      load()
+        .then(() =>
+          client.savePreferences({
+            preferences: withListening(latest.current, { repeatCount: count }),
+          }),
+        )
+        .then((result) => {
+          store(withListening(latest.current, { repeatCount: count }));
+          return result;
+        }),
+    [client, load, store],
+  );
+
   const saveDailyGoal = useCallback(
     (goal: number) =>
       load()
@@ -119,10 +162,21 @@ export function PreferencesProvider({ children }: { children: ReactNode }) {
       loaded,
       current,
       setPlaybackRate,
+      setPhrasePauses,
       saveDailyGoal,
+      saveRepeatCount,
       load,
     }),
-    [preferences, loaded, current, setPlaybackRate, saveDailyGoal, load],
+    [
+      preferences,
+      loaded,
+      current,
+      setPlaybackRate,
+      setPhrasePauses,
+      saveDailyGoal,
+      saveRepeatCount,
+      load,
+    ],
   );
   return <PreferencesContext.Provider value={value}>{children}</PreferencesContext.Provider>;
 }

@@ -11,6 +11,7 @@ import { Guidance } from "./Guidance";
 import { StudyStatus } from "./StudyStatus";
 import { useStopwatchReader } from "./Stopwatch";
 import { useDictationInput } from "./useDictationInput";
+import type { PhraseRange } from "../phrase";
 
 export interface DictationCardProps {
   answer: string;
@@ -23,6 +24,7 @@ export interface DictationCardProps {
   onExtraAudio: () => void;
   onDictionary: (selected: string) => void;
   playAudio: () => void;
+  playPhrase?: (phrase: PhraseRange) => void;
   onMistake?: (mistake: StudyMistake) => void;
 }
 
@@ -34,7 +36,7 @@ export function DictationCard(props: DictationCardProps) {
   const client = useClient();
   const readStopwatch = useStopwatchReader();
   const [mistakeCount, setMistakeCount] = useState(0);
-  const { input, done, hint, replay } = useDictationInput(answer, {
+  const { input, done, hint, replay, replayPhrase } = useDictationInput(answer, {
     ...props,
     onCompleted: () => props.onCompleted(readStopwatch().sinceMs),
     onMistake: (mistake) => {
@@ -58,6 +60,7 @@ export function DictationCard(props: DictationCardProps) {
           done={done}
           onQuit={props.onQuit}
           replay={replay}
+          replayPhrase={replayPhrase}
           hint={hint}
           onGoNext={props.onGoNext}
         />

@@ -3,6 +3,7 @@ import { useClient } from "../../../client/ClientContext";
 import { useLog } from "../../../client/LogContext";
 import type { StudyMistake } from "../../../client/types";
 import { usePreferences } from "../../../preferences/PreferencesContext";
+import { phrasePausesOn } from "../../../preferences/listening";
 import { rateField } from "../../../preferences/speed";
 import { CenteredBox } from "../../../shell/CenteredBox";
 import { usePractice } from "../PracticeContext";
@@ -16,7 +17,7 @@ export const trimNonLetters = (text: string) => text.replace(/^[^A-Za-z]+|[^A-Za
 
 // The dictation of the run's current sentence: counts its replays and hints,
 // counts its mistakes, times it, and writes its study record when it is
-// completed, with the listening speed in effect then.
+// completed, with the listening speed and pauses between phrases in effect then.
 export function DictationView() {
   const practice = usePractice();
   const client = useClient();
@@ -46,6 +47,7 @@ export function DictationView() {
         createdAt: Date.now(),
         ...(mistakes.current.length > 0 && { mistakes: mistakes.current }),
         ...rateField(preferences.current().playbackRate),
+        ...(phrasePausesOn(preferences.current()) && { phrasePauses: true }),
       })
       .catch((error: unknown) => log.error(error));
     setRunning(false);
@@ -75,6 +77,7 @@ export function DictationView() {
           onExtraAudio={() => counts.current.audioCount++}
           onDictionary={(selected) => practice.addDictionaryWord(trimNonLetters(selected))}
           playAudio={practice.playAudio}
+          playPhrase={practice.playPhrase}
           onMistake={(mistake) => void mistakes.current.push(mistake)}
         />
       </Stopwatch>
