@@ -66,7 +66,7 @@ class DatabaseStart : public ::testing::Test {
 
 TEST(EmbeddedMigrations, AreTheInitScriptsByteForByteFollowedByTheMistakes) {
   auto scripts = db::embedded_migration_scripts();
-  ASSERT_EQ(scripts.size(), 4u);
+  ASSERT_EQ(scripts.size(), 6u);
   EXPECT_EQ(scripts[0].version, kInitVersion);
   EXPECT_EQ(scripts[0].description, "init");
   EXPECT_TRUE(scripts[0].up);
@@ -80,6 +80,11 @@ TEST(EmbeddedMigrations, AreTheInitScriptsByteForByteFollowedByTheMistakes) {
   EXPECT_EQ(scripts[2].description, "mistakes");
   EXPECT_TRUE(scripts[2].up);
   EXPECT_FALSE(scripts[3].up);
+  EXPECT_EQ(scripts[4].description, "phrase pauses");
+  EXPECT_EQ(scripts[4].sql,
+            "-- Whether each study record was made with pauses between phrases\n"
+            "alter table study_logs add column phrase_pauses integer not null default 0;\n");
+  EXPECT_FALSE(scripts[5].up);
 }
 
 // The build works the checksums out; they must be what the bookkeeping table
@@ -121,7 +126,8 @@ TEST_F(DatabaseStart, FirstStartCreatesAWalDatabaseAndAppliesInit) {
                         "  audio_count integer not null,\n"
                         "  duration_ms integer not null,\n"
                         "  created_at integer not null\n"
-                        ", mistake_count integer not null default 0, playback_rate real not null default 1.0)"));
+                        ", mistake_count integer not null default 0, playback_rate real not null default 1.0, "
+                        "phrase_pauses integer not null default 0)"));
   EXPECT_EQ(query(path_,
                   "select name from sqlite_schema where type = 'index' and tbl_name = 'study_logs' "
                   "and sql is not null order by name"),
@@ -138,6 +144,8 @@ TEST_F(DatabaseStart, FirstStartCreatesAWalDatabaseAndAppliesInit) {
   EXPECT_EQ(rows, Json::parse(R"([{"version":20240930094122,"description":"init","success":1,"size":48,)"
                               R"("timed":1,"installed":1},)"
                               R"({"version":20261216090000,"description":"mistakes","success":1,"size":48,)"
+                              R"("timed":1,"installed":1},)"
+                              R"({"version":20261217110000,"description":"phrase pauses","success":1,"size":48,)"
                               R"("timed":1,"installed":1}])"));
   Json checksum = query(path_, "select checksum from schema_migrations order by version")[0]["checksum"];
   auto expected = testing::sha384(kUpScript);
@@ -162,7 +170,7 @@ TEST_F(DatabaseStart, AZeroByteFileIsAnEmptyDatabaseAndGetsMigrated) {
   EXPECT_EQ(err, "");
   EXPECT_EQ(query(path_, "select count(*) as n from study_logs"), Json::parse(R"([{"n":0}])"));
   EXPECT_EQ(query(path_, "select version from schema_migrations order by version"),
-            Json::parse(R"([{"version":20240930094122},{"version":20261216090000}])"));
+            Json::parse(R"([{"version":20240930094122},{"version":20261216090000},{"version":20261217110000}])"));
 }
 
 struct RefusedCase {
