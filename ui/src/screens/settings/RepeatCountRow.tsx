@@ -1,5 +1,6 @@
-import MenuItem from "@mui/material/MenuItem";
-import TextField from "@mui/material/TextField";
+import FormControlLabel from "@mui/material/FormControlLabel";
+import Radio from "@mui/material/Radio";
+import RadioGroup from "@mui/material/RadioGroup";
 import { useLog } from "../../client/LogContext";
 import { usePreferences } from "../../preferences/PreferencesContext";
 import { repeatCountOf, repeatCounts } from "../../preferences/listening";
@@ -14,23 +15,20 @@ export function RepeatCountRow() {
   const log = useLog();
   return (
     <FormRow label={label}>
-      <TextField
-        select
-        sx={{ width: 160 }}
+      <RadioGroup
+        row
+        aria-label={label}
         value={repeatCountOf(preferences)}
         onChange={(event) =>
           void saveRepeatCount(Number(event.target.value)).catch((error: unknown) =>
             log.error(error),
           )
         }
-        slotProps={{ htmlInput: { "aria-label": label } }}
       >
         {repeatCounts.map((count) => (
-          <MenuItem key={count} value={count}>
-            {`${count}回`}
-          </MenuItem>
+          <FormControlLabel key={count} value={count} control={<Radio />} label={`${count}回`} />
         ))}
-      </TextField>
+      </RadioGroup>
     </FormRow>
   );
 }
