@@ -50,3 +50,5 @@ install(FILES ${APP_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
   RENAME ${QUILLORA_APP_ID}.svg)
 install(FILES ${DESKTOP_DIR}/copyright ${DESKTOP_OUT}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
+# The settings of a festival server for the speech service (see the README).
+install(FILES ${DESKTOP_DIR}/festival-server.scm DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})

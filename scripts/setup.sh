@@ -11,9 +11,11 @@ PACKAGES=(
   # native libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli nlohmann-json3-dev libyaml-dev
   libsqlite3-dev sqlite3 libssl-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
-  libsndfile1-dev libsdl2-dev libspeechd-dev libtbb-dev libsoundtouch-dev
-  # desktop services the application uses
-  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng xdg-utils fonts-noto-cjk dbus-x11 at-spi2-core
+  libsndfile1-dev libsdl2-dev libspeechd-dev libtbb-dev libsoundtouch-dev libzip-dev
+  # desktop services the application uses; flite's voice is the clearest English voice the
+  # speech service has without a server of its own (see src/domain/speech/default_voice.cpp)
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng speech-dispatcher-flite xdg-utils fonts-noto-cjk
+  dbus-x11 at-spi2-core
   # tests: googletest, a virtual display, screenshots, a browser, fixture tools
   libgtest-dev libgmock-dev googletest xvfb xauth imagemagick python3-xlib python3-gi gir1.2-atspi-2.0 chromium
   p7zip-full sox lame flac vorbis-tools xz-utils zstd
@@ -21,6 +23,8 @@ PACKAGES=(
   librsvg2-bin desktop-file-utils appstream dpkg-dev fakeroot file lintian libgtk-3-bin
   # driving the real window with the keyboard in the window suite
   xdotool
+  # the voice benchmark: flite's own program renders its voice to a file, pocketsphinx recognises it
+  flite pocketsphinx pocketsphinx-en-us
 )
 
 as_root() {
@@ -43,7 +47,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # npm packages, installed exactly as locked; redone only when the lock changed.
-for dir in ui e2e; do
+for dir in ui e2e lint; do
   [ -f "$dir/package-lock.json" ] || continue
   stamp="$dir/node_modules/.quillora-lock"
   if [ ! -f "$stamp" ] || ! cmp -s "$dir/package-lock.json" "$stamp"; then

@@ -377,8 +377,9 @@ TEST(DevhostProcessControl, TerminationSignalsEndIt) {
 
 TEST(DevhostProcessControl, BadArgumentsPrintUsageAndExitWithTwo) {
   std::vector<std::vector<std::string>> cases = {
-      {"--bogus"},         {"--port"},        {"--port", "70000"},     {"--port", "12x"}, {"--speech", "loud"},
-      {"--audio", "fake"}, {"--pick-folder"}, {"--no-config-dir=yes"}, {"positional"},
+      {"--bogus"},          {"--port"},          {"--port", "70000"}, {"--port", "12x"},
+      {"--speech", "loud"}, {"--audio", "fake"}, {"--pick-folder"},   {"--no-config-dir=yes"},
+      {"positional"},       {"--pick-file"},     {"--pick-save"},
   };
   for (const auto& flags : cases) {
     SCOPED_TRACE(flags.front() + (flags.size() > 1 ? " " + flags[1] : ""));

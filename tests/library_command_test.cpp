@@ -3,6 +3,7 @@
 #include "base/files.hpp"
 #include "commands/load_library_files.hpp"
 #include "domain/settings/config.hpp"
+#include "support/desktop_app.hpp"
 #include "support/fake_app_handle.hpp"
 #include "support/temp_dir.hpp"
 
@@ -16,13 +17,8 @@ void write_config(const TempDir& config_dir, const std::filesystem::path& root) 
   ASSERT_TRUE(ConfigImpl(root.string(), std::nullopt).write_to_file(config_dir / "config.json"));
 }
 
-Outcome call(FakeAppHandle& app, Json args) {
-  Dispatcher dispatcher = make_application_dispatcher();
-  Invocation inv{"load_library_files", std::move(args), &app, nullptr};
-  std::optional<Outcome> outcome;
-  EXPECT_TRUE(dispatcher.dispatch(std::move(inv), [&](Outcome o) { outcome = std::move(o); }));
-  return outcome.value_or(std::unexpected(Json("no answer")));
-}
+// load_library_files through the application's table, waiting for its worker's answer.
+Outcome call(FakeAppHandle& app, Json args) { return testing::call(app, "load_library_files", std::move(args)); }
 
 TEST(LoadLibraryFiles, ReturnsLibrariesAndWarningsFromTheConfiguredRoot) {
   TempDir config_dir, root;

@@ -3,6 +3,7 @@
 // whose calls and failures the tests choose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -27,6 +28,9 @@ class ScriptedSynthesiser final : public Synthesiser {
     bool fail_listing = false;
     bool fail_selecting = false;
     bool fail_speaking = false;
+    std::vector<Voice> listed = fake_voices();
+    // Voices whose selection fails, as one whose module stopped answering.
+    std::vector<std::string> refused;
     // When set, the listing waits for it (a service still starting).
     std::shared_future<void> listing_held;
     std::vector<std::string> calls;
@@ -38,11 +42,13 @@ class ScriptedSynthesiser final : public Synthesiser {
     script_->calls.push_back("voices");
     if (script_->listing_held.valid()) script_->listing_held.wait_for(std::chrono::seconds(2));
     if (script_->fail_listing) return std::unexpected(SpeechError{"Listing(\"down\")"});
-    return fake_voices();
+    return script_->listed;
   }
   SpeechResult<> set_voice(const Voice& voice) override {
     script_->calls.push_back("set_voice " + voice.id);
-    if (script_->fail_selecting) return std::unexpected(SpeechError{"Select(\"refused\")"});
+    if (script_->fail_selecting || std::ranges::find(script_->refused, voice.id) != script_->refused.end()) {
+      return std::unexpected(SpeechError{"Select(\"refused\")"});
+    }
     return {};
   }
   SpeechResult<> set_playback_rate(double playback_rate) override {
@@ -91,7 +97,8 @@ TEST_F(SpeechCommands, ListVoicesLeavesOutTheExcludedIdentifiersAndKeepsTheOrder
   Json expected = Json::parse(R"({"voices": [
     {"id": "fake/alice", "name": "Alice", "gender": "Female", "language": "en-US"},
     {"id": "fake/robin", "name": "Robin", "gender": null, "language": "en-GB"},
-    {"id": "fake/kenji", "name": "Kenji", "gender": "Male", "language": "ja-JP"}]})");
+    {"id": "fake/kenji", "name": "Kenji", "gender": "Male", "language": "ja-JP"}],
+    "default_voice_id": null})");
   EXPECT_EQ(outcome->dump(), expected.dump());
 }
 
@@ -198,19 +205,105 @@ TEST_F(SpeechCommands, PhrasesWithoutSsmlAreSeparateUtterancesTheFirstInterrupti
   auto script = std::make_shared<ScriptedSynthesiser::Script>();
   use(std::make_unique<ScriptedSynthesiser>(script));
   ASSERT_TRUE(call(app, "speak", {{"req", {{"text", "Yes, I do."}, {"phrase_pauses", true}}}}));
-  EXPECT_EQ(script->calls, (std::vector<std::string>{"rate 1.0", "interrupt Yes,", "queue I do."}));
+  EXPECT_EQ(script->calls, (std::vector<std::string>{"voices", "rate 1.0", "interrupt Yes,", "queue I do."}));
 }
 
-TEST_F(SpeechCommands, SpeakListsVoicesOnlyWhenAVoiceIsConfiguredAndAlwaysInterrupts) {
+TEST_F(SpeechCommands, SpeakListsTheVoicesOnEveryCallAndAlwaysInterrupts) {
   auto script = std::make_shared<ScriptedSynthesiser::Script>();
   use(std::make_unique<ScriptedSynthesiser>(script));
+  // No voice chosen and none of the default order installed: nothing is selected.
   ASSERT_TRUE(call(app, "speak", {{"req", {{"text", "one"}}}}));
   choose_voice("fake/kenji");
   ASSERT_TRUE(call(app, "speak", {{"req", {{"text", "two"}}}}));
   ASSERT_TRUE(call(app, "speak", {{"req", {{"text", "three"}}}}));
-  EXPECT_EQ(script->calls, (std::vector<std::string>{"rate 1.0", "interrupt one", "voices", "set_voice fake/kenji",
-                                                     "rate 1.0", "interrupt two", "voices", "set_voice fake/kenji",
-                                                     "rate 1.0", "interrupt three"}));
+  EXPECT_EQ(script->calls, (std::vector<std::string>{"voices", "rate 1.0", "interrupt one", "voices",
+                                                     "set_voice fake/kenji", "rate 1.0", "interrupt two", "voices",
+                                                     "set_voice fake/kenji", "rate 1.0", "interrupt three"}));
+}
+
+const Voice kFestivalSlt{"festival/cmu_us_slt_arctic_hts", "cmu_us_slt_arctic_hts", std::nullopt, "en-US"};
+const Voice kFliteKal{"flite/kal16", "kal16", std::nullopt, "en"};
+const Voice kEspeakAmerican{"espeak-ng/English (America)", "English (America)", std::nullopt, "en-US"};
+const Voice kEspeakBritish{"espeak-ng/English (Great Britain)", "English (Great Britain)", std::nullopt, "en-GB"};
+
+TEST_F(SpeechCommands, WithNoVoiceChosenTheClearestEnglishVoiceInstalledSpeaks) {
+  struct Case {
+    const char* what;
+    std::vector<Voice> listed;
+    std::optional<std::string> chosen;
+    std::vector<std::string> refused;
+    std::vector<std::string> selected;  // the set_voice calls, in order
+  };
+  const std::vector<Case> cases = {
+      {"all three", {kEspeakAmerican, kFliteKal, kFestivalSlt}, std::nullopt, {}, {kFestivalSlt.id}},
+      {"flite and espeak-ng", {kEspeakBritish, kEspeakAmerican, kFliteKal}, std::nullopt, {}, {kFliteKal.id}},
+      {"espeak-ng alone", {kEspeakBritish, kEspeakAmerican}, std::nullopt, {}, {kEspeakAmerican.id}},
+      {"none of them", {kEspeakBritish}, std::nullopt, {}, {}},
+      {"a chosen voice wins", {kFliteKal, kEspeakBritish}, kEspeakBritish.id, {}, {kEspeakBritish.id}},
+      {"festival stopped answering",
+       {kFestivalSlt, kFliteKal},
+       std::nullopt,
+       {kFestivalSlt.id},
+       {kFestivalSlt.id, kFliteKal.id}},
+      {"none can be selected",
+       {kFliteKal, kEspeakAmerican},
+       std::nullopt,
+       {kFliteKal.id, kEspeakAmerican.id},
+       {kFliteKal.id, kEspeakAmerican.id}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeAppHandle fresh(dir.path());
+    auto script = std::make_shared<ScriptedSynthesiser::Script>();
+    script->listed = c.listed;
+    script->refused = c.refused;
+    fresh.registry().manage(std::make_shared<CommandEnvTts>(std::make_unique<ScriptedSynthesiser>(script)));
+    fresh.registry().manage(std::make_shared<CommandEnvConfig>(std::make_unique<ConfigImpl>("/tmp/library", c.chosen)));
+
+    Outcome outcome = call(fresh, "speak", {{"req", {{"text", "hi"}}}});
+    ASSERT_TRUE(outcome) << outcome.error().dump();
+    std::vector<std::string> selected;
+    for (const std::string& made : script->calls) {
+      if (made.starts_with("set_voice ")) selected.push_back(made.substr(10));
+    }
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(script->calls.back(), "interrupt hi") << "spoken whatever could be selected";
+  }
+}
+
+TEST_F(SpeechCommands, DiagnoseAndListVoicesNameTheDefaultVoice) {
+  struct Case {
+    const char* what;
+    std::vector<Voice> listed;
+    bool fail_listing;
+    Json expected;  // the default voice's id, or null
+  };
+  const std::vector<Case> cases = {
+      {"flite and espeak-ng", {kEspeakAmerican, kFliteKal}, false, kFliteKal.id},
+      {"none of the order", fake_voices(), false, nullptr},
+      {"listing fails", {kFliteKal}, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeAppHandle fresh(dir.path());
+    auto script = std::make_shared<ScriptedSynthesiser::Script>();
+    script->listed = c.listed;
+    script->fail_listing = c.fail_listing;
+    fresh.registry().manage(std::make_shared<CommandEnvTts>(std::make_unique<ScriptedSynthesiser>(script)));
+
+    Outcome report = call(fresh, "diagnose", {{"req", Json::object()}});
+    ASSERT_TRUE(report);
+    const Json& voice = (*report)["default_voice"];
+    EXPECT_EQ(voice.is_null() ? Json(nullptr) : voice["id"], c.expected);
+    if (!voice.is_null()) {
+      EXPECT_EQ(voice, kFliteKal.to_json()) << "the whole voice record";
+    }
+
+    Outcome listed = call(fresh, "list_voices");
+    if (c.fail_listing) continue;
+    ASSERT_TRUE(listed) << listed.error().dump();
+    EXPECT_EQ((*listed)["default_voice_id"], c.expected);
+  }
 }
 
 TEST_F(SpeechCommands, SynthesiserFailuresAreWrappedInTheirMessagesAndAFailedListingIsIgnored) {
@@ -302,8 +395,8 @@ TEST_F(SpeechCommands, DiagnoseReportsFeaturesAllVoicesDatabasePathAndVersion) {
   const Json& report = *outcome;
   std::vector<std::string> keys;
   for (auto it = report.begin(); it != report.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"tts_feature", "tts_voices", "database_path", "version", "error_messages"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"tts_feature", "tts_voices", "database_path", "version", "error_messages",
+                                            "default_voice"}));
 
   std::vector<std::string> features;
   for (auto it = report["tts_feature"].begin(); it != report["tts_feature"].end(); ++it) {

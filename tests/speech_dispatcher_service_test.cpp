@@ -12,8 +12,11 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,6 +25,8 @@
 
 #include "base/registry.hpp"
 #include "commands/diagnose.hpp"
+#include "domain/speech/default_voice.hpp"
+#include "domain/speech/synthesiser.hpp"
 #include "domain/study_log/pool.hpp"
 #include "hosts/common/startup.hpp"
 #include "services/backends.hpp"
@@ -75,6 +80,13 @@ class FakeSpeechService {
   // time limit, until the service goes.
   void trickle_voice_listings() { trickle_ = true; }
 
+  // The output modules and each one's voice lines ("<name>\t<language>\t<variant>"),
+  // in place of the one module "fake"; set before the synthesiser is made.
+  void offer_modules(std::vector<std::pair<std::string, std::vector<std::string>>> modules) {
+    std::lock_guard lock(mutex_);
+    modules_ = std::move(modules);
+  }
+
   int connections() const {
     std::lock_guard lock(mutex_);
     return connections_;
@@ -106,6 +118,7 @@ class FakeSpeechService {
     std::string pending;
     bool receiving_text = false;
     std::string text;
+    std::string module;  // the connection's output module, as the client named it
     char chunk[4096];
     for (;;) {
       auto end = pending.find("\r\n");
@@ -132,7 +145,20 @@ class FakeSpeechService {
       std::transform(request.begin(), request.end(), request.begin(), [](unsigned char c) { return std::toupper(c); });
       record_request(std::to_string(number) + ": " + request);
       if (silent_) continue;
-      if (request.starts_with("LIST OUTPUT_MODULES")) {
+      if (request.starts_with("SET SELF OUTPUT_MODULE ")) module = line.substr(23);
+      auto modules = offered_modules();
+      if (!modules.empty() && request.starts_with("LIST OUTPUT_MODULES")) {
+        std::string listed;
+        for (const auto& offered : modules) listed += "250-" + offered.first + "\r\n";
+        reply(fd, listed + "250 OK MODULE LIST SENT\r\n");
+      } else if (!modules.empty() && request.starts_with("LIST SYNTHESIS_VOICES")) {
+        std::string listed;
+        for (const auto& offered : modules) {
+          if (offered.first != module) continue;
+          for (const std::string& voice : offered.second) listed += "249-" + voice + "\r\n";
+        }
+        reply(fd, listed + "249 OK VOICE LIST SENT\r\n");
+      } else if (request.starts_with("LIST OUTPUT_MODULES")) {
         reply(fd, "250-fake\r\n250 OK MODULE LIST SENT\r\n");
       } else if (request.starts_with("LIST SYNTHESIS_VOICES") && trickle_) {
         while (!stopping_ && ::send(fd, "249-Slow\ten\tnone\r\n", 18, MSG_NOSIGNAL) == 18) {
@@ -156,6 +182,10 @@ class FakeSpeechService {
     ::close(fd);
   }
 
+  std::vector<std::pair<std::string, std::vector<std::string>>> offered_modules() const {
+    std::lock_guard lock(mutex_);
+    return modules_;
+  }
   static void reply(int fd, const std::string& bytes) { (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
   void record_request(std::string line) {
     std::lock_guard lock(mutex_);
@@ -171,6 +201,7 @@ class FakeSpeechService {
   std::atomic<bool> stopping_ = false;
   std::atomic<bool> silent_ = false;
   std::atomic<bool> trickle_ = false;
+  std::vector<std::pair<std::string, std::vector<std::string>>> modules_;
   std::thread acceptor_;
   mutable std::mutex mutex_;
   std::vector<std::thread> clients_;
@@ -321,16 +352,37 @@ TEST_F(SpeechDispatcherService, TheRateIsSentWhenTheSpeedChangesAndAgainOnANewCo
             (std::vector<std::string>{"normal", "slow", "slow again", "slow on a new connection", "normal again"}));
 }
 
-TEST(SpeechRate, FallsWithTheSpeedFromTheNormalRateAndStaysWithinTheServicesRange) {
-  EXPECT_EQ(ssip_rate_for_speed(1.0), 0);
-  int previous = 1;
-  for (int hundredths = 100; hundredths >= 50; --hundredths) {
-    int rate = ssip_rate_for_speed(hundredths / 100.0);
-    EXPECT_LT(rate, previous) << hundredths;
-    EXPECT_GE(rate, -100) << hundredths;
-    previous = rate;
+// A machine with espeak-ng's and flite's modules, as the package installs them.
+class FliteAndEspeakNgModules : public SpeechDispatcherService {
+ protected:
+  void prepare_service() override {
+    service.offer_modules({{"espeak-ng", {"English (America)\ten-US\tnone", "English (America)+Max\ten-US\tMax"}},
+                           {"flite", {"kal16\ten\tnone"}}});
   }
-  EXPECT_EQ(ssip_rate_for_speed(0.2), ssip_rate_for_speed(0.5)) << "below the slowest speed it stays there";
+};
+
+TEST_F(FliteAndEspeakNgModules, SpeakingWithNoVoiceChosenGoesToFliteAtFlitesRate) {
+  for (double speed : {1.0, 0.5}) {
+    auto spoken = tts::speak(*synthesiser, "slow", std::nullopt, speed);
+    ASSERT_TRUE(spoken) << spoken.error().debug();
+  }
+  // What the connection that spoke was told, in order (the listing has a connection of its own).
+  const auto requests = service.requests();
+  auto speak = std::ranges::find_if(requests, [](const std::string& r) { return r.ends_with(": SPEAK"); });
+  ASSERT_NE(speak, requests.end());
+  const std::string speaker = speak->substr(0, speak->find(':') + 2);
+  std::vector<std::string> told;
+  for (const std::string& r : requests) {
+    if (!r.starts_with(speaker + "SET SELF ")) continue;
+    std::string setting = r.substr(speaker.size() + 9);
+    for (const char* wanted : {"OUTPUT_MODULE ", "SYNTHESIS_VOICE ", "RATE "}) {
+      if (setting.starts_with(wanted)) told.push_back(setting);
+    }
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{"OUTPUT_MODULE FLITE", "SYNTHESIS_VOICE KAL16", "OUTPUT_MODULE FLITE",
+                                            "SYNTHESIS_VOICE KAL16", "RATE -50"}))
+      << "flite's voice, and at half speed flite's rate for it (espeak-ng's would be -93)";
+  EXPECT_EQ(service.spoken(), (std::vector<std::string>{"slow", "slow"}));
 }
 
 TEST_F(SpeechDispatcherService, AServiceThatStopsAnsweringIsNotWaitedForOnEveryCall) {
@@ -480,6 +532,110 @@ TEST_F(NothingKeptAndALateConnection, TheListingConnectsAtOnceAndKeepsWhatItFoun
   ASSERT_TRUE(voices) << voices.error().debug;
   EXPECT_EQ(*voices, kListedVoices);
   EXPECT_EQ(read_kept_voices(kept_file), kListedVoices);
+}
+
+// This machine's speech service with the modules the package installs,
+// started for the test alone (a home and a runtime folder of its own, so its
+// own socket) with its most detailed log, which names the output module of
+// every message. Machines without a sound device (the test machines) are
+// where the service is most likely to stop answering after a few utterances.
+class OwnSpeechService : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access("/usr/bin/speech-dispatcher", X_OK) != 0 ||
+        ::access("/usr/lib/speech-dispatcher-modules/sd_flite", X_OK) != 0) {
+      GTEST_SKIP() << "speech-dispatcher with its flite module is not installed here";
+    }
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    const auto wrapper = dir / "speechd.sh";
+    {
+      std::FILE* out = std::fopen(wrapper.c_str(), "w");
+      ASSERT_NE(out, nullptr);
+      std::fputs("#!/bin/sh\nexec /usr/bin/speech-dispatcher -l 5 \"$@\"\n", out);
+      std::fclose(out);
+    }
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    environment_.emplace_back("HOME", dir.path().string());
+    environment_.emplace_back("XDG_RUNTIME_DIR", (dir / "run").string());
+    environment_.emplace_back("SPEECHD_CMD", wrapper.string());
+    environment_.emplace_back("SPEECHD_ADDRESS",
+                              "unix_socket:" + (dir / "run" / "speech-dispatcher" / "speechd.sock").string());
+  }
+
+  // Ends the service the test started (it may have stopped answering).
+  void TearDown() override {
+    std::ifstream pid_file(dir / "run" / "speech-dispatcher" / "pid" / "speech-dispatcher.pid");
+    pid_t pid = 0;
+    if (!(pid_file >> pid) || pid <= 1) return;
+    ::kill(pid, SIGTERM);
+    for (int attempt = 0; attempt < 40 && ::kill(pid, 0) == 0; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+  }
+
+  std::string service_log() const {
+    std::ifstream log(dir / "run" / "speech-dispatcher" / "log" / "speech-dispatcher.log");
+    return std::string(std::istreambuf_iterator<char>(log), {});
+  }
+
+  testing::TempDir dir;
+
+ private:
+  std::list<ScopedEnvironment> environment_;
+};
+
+TEST_F(OwnSpeechService, WithNoVoiceChosenFliteSpeaksNotEspeakNgAndNoCallWaitsBeyondItsLimits) {
+  auto synthesiser = connect_speech_dispatcher(std::nullopt);
+  ASSERT_TRUE(synthesiser) << synthesiser.error().debug;
+  // Each call runs on a thread of its own, so that one that never returned
+  // fails the test instead of holding it.
+  std::shared_ptr<Synthesiser> tts = std::move(*synthesiser);
+  auto speak_bounded = [tts](std::string text) {
+    auto answer = std::make_shared<std::promise<Result<>>>();
+    auto answered = answer->get_future();
+    std::thread([tts, answer, text] { answer->set_value(tts::speak(*tts, text, std::nullopt, 1.0)); }).detach();
+    return answered;
+  };
+  // The service starts and lists its voices first (a loaded machine may take
+  // longer than one call waits; a call after a failed listing fails at once
+  // until that listing has finished).
+  SpeechResult<std::vector<Voice>> listed = std::unexpected(SpeechError{});
+  for (int attempt = 0; attempt < 180 && !listed; ++attempt) {
+    listed = tts->voices();
+    if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ASSERT_TRUE(listed) << "the service did not list its voices: " << listed.error().debug;
+  // flite's, or festival's where its server runs and answers the module.
+  auto expected = tts::default_voice(*listed);
+  ASSERT_TRUE(expected) << "no voice of the default order is listed";
+  const std::string module = expected->id.substr(0, expected->id.find('/'));
+  EXPECT_TRUE(module == "flite" || module == "festival") << expected->id;
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    auto answered = speak_bounded("Sentence number " + std::to_string(n) + " is read aloud.");
+    // A call waits for a reply, or a reconnection, within their limits.
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "speak never returned";
+    auto spoken = answered.get();
+    if (n == 1) {
+      ASSERT_TRUE(spoken) << spoken.error().debug();
+    }
+    // A service that stopped answering gives the speech service's usual error.
+    if (!spoken) {
+      EXPECT_TRUE(spoken.error().debug().starts_with("Generic(\"TTS ")) << spoken.error().debug();
+    }
+  }
+  std::string log;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    log = service_log();
+    if (log.find("In queue_message desired output module is ") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(log.find("In queue_message desired output module is " + module + "\n"), std::string::npos)
+      << "the service's log ends with: " << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+  EXPECT_EQ(log.find("In queue_message desired output module is espeak-ng"), std::string::npos)
+      << "spoken by espeak-ng";
 }
 
 TEST(SpeechDispatcherReachability, CreatingFailsOnlyWhenNoServiceListensAndNoneCanBeStarted) {

@@ -34,6 +34,12 @@ describe("diagnosis", () => {
       ),
     );
     assert.ok(rows.length >= 3);
+    // The fake's voices hold none of the default order: the service's own voice speaks.
+    assert.equal(body.default_voice, null);
+    assert.equal(
+      await page.getByRole("textbox", { name: "音声を選んでいないとき" }).inputValue(),
+      "読み上げサービスの既定の音声",
+    );
     await screenshot(page, "diagnosis");
     await page.close();
   });

@@ -22,7 +22,7 @@ run_in_virtual_display "$0"
 use_work_dir
 VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 # The application id as the build defines it (CMakeLists.txt's QUILLORA_APP_ID).
-APP_ID=$(sed -n 's/.*kAppIdentifier = "\([^"]*\)".*/\1/p' "$BUILD/generated/app_identity.hpp")
+APP_ID=$(sed -n 's/.*kAppIdentifier = "\([^"]*\)".*/\1/p' "$BUILD/generated/base/app_identity.hpp")
 
 entry_value() { sed -n "s/^$2=//p" "$1"; }  # entry_value FILE KEY
 has_value() { [ "$(entry_value "$1" "$2")" = "$3" ]; }

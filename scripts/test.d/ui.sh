@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Interface checks: type check, format check and the Vitest suite.
+# Interface checks: type check (the benchmarks' page with the interface),
+# format check and the Vitest suite.
 # Prints "SUITE-RESULT <passed> <failed>"; a failed type or format check
 # counts as one failure each.
 set -uo pipefail
@@ -12,11 +13,14 @@ failed=0
 echo "-- tsc --noEmit"
 if npx --no-install tsc --noEmit; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
+# The interface, the browser tests, the benchmarks' scripts and the lint
+# configuration.
+formatted=(. ../e2e/tests ../e2e/support ../benchmarks/*.mjs ../benchmarks/*.ts ../lint/eslint.config.js)
 echo "-- prettier --check"
-if npx --no-install prettier --check . ../e2e/tests ../e2e/support >/dev/null; then
+if npx --no-install prettier --check "${formatted[@]}" >/dev/null; then
   passed=$((passed + 1))
 else
-  npx --no-install prettier --list-different . ../e2e/tests ../e2e/support || true
+  npx --no-install prettier --list-different "${formatted[@]}" || true
   failed=$((failed + 1))
 fi
 

@@ -64,7 +64,7 @@ check "database_url line" has_line "$LOG1" "database_url: sqlite://$CONFIG_DIR/d
 # The answers must reach the page and show. The window's text is read through
 # its accessibility tree.
 PAGE_TEXT="$ROOT/scripts/page_text.py"
-VERSION=$(sed -n 's/.*kAppVersion = "\(.*\)";/\1/p' "$BUILD/generated/app_identity.hpp")
+VERSION=$(sed -n 's/.*kAppVersion = "\(.*\)";/\1/p' "$BUILD/generated/base/app_identity.hpp")
 has_page_line() {  # has_page_line TEXT: the window's text now has this line
   local text
   # Read whole before grep looks: grep -q stops early, and under pipefail the
@@ -215,6 +215,10 @@ record=$(sqlite3 "$PRACTICE_HOME/.config/com.quillora.app/database.db" \
   "SELECT file_path, sentence_id, audio_count, hint_count, duration_ms > 0 FROM study_logs" 2>&1)
 check "practice: one study record with one replay and one hint (got: $record)" \
   test "$record" = "window.quillora.yaml|w1|1|1|1"
+backup=$(sqlite3 "$PRACTICE_HOME/.local/share/com.quillora.app/backups/study-log-$(date +%F).db" \
+  "SELECT file_path, sentence_id FROM study_logs" 2>&1)
+check "practice: closing the window copied the new record into the day's backup (got: $backup)" \
+  test "$backup" = "window.quillora.yaml|w1"
 
 if [ "$FAILED" -gt 0 ]; then
   echo "--- standard error of the first start"; cat "$LOG1"

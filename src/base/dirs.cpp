@@ -41,4 +41,6 @@ std::expected<std::filesystem::path, ShellError> resolve_app_config_dir() {
   return *dir;
 }
 
+std::optional<std::filesystem::path> resolve_app_data_dir() { return app_dir_under("XDG_DATA_HOME", ".local/share"); }
+
 }  // namespace quillora

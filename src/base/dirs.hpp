@@ -21,6 +21,10 @@ std::optional<std::filesystem::path> app_dir_under(const char* variable, const c
 // $XDG_CONFIG_HOME when absolute, else $HOME/.config, joined with the application identifier.
 std::expected<std::filesystem::path, ShellError> resolve_app_config_dir();
 
+// $XDG_DATA_HOME when absolute, else $HOME/.local/share, joined with the
+// application identifier: where the study log's backups are kept.
+std::optional<std::filesystem::path> resolve_app_data_dir();
+
 // The error reported when the configuration directory cannot be resolved.
 ShellError unknown_config_dir_error();
 

@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ class AppHandle {
   virtual ~AppHandle() = default;
   // The per-user configuration directory of the application identifier.
   virtual std::expected<std::filesystem::path, ShellError> app_config_dir() const = 0;
+  // The per-user data directory of the application identifier, where the
+  // study log's backups go; nothing when there is none (the default).
+  virtual std::optional<std::filesystem::path> app_data_dir() const { return std::nullopt; }
   // The web-view window with this label, or nullptr.
   virtual std::shared_ptr<Window> get_webview_window(std::string_view label) = 0;
   // A menu of plain enabled items with these texts, in order.

@@ -30,8 +30,12 @@ std::string random_bridge_key() {
   return key;
 }
 
-Bridge::Bridge(const Dispatcher& dispatcher, AppHandle& app, FolderPicker pick_folder)
-    : dispatcher_(dispatcher), app_(app), pick_folder_(std::move(pick_folder)), key_(random_bridge_key()) {}
+Bridge::Bridge(const Dispatcher& dispatcher, AppHandle& app, FolderPicker pick_folder, FileDialogs file_dialogs)
+    : dispatcher_(dispatcher),
+      app_(app),
+      pick_folder_(std::move(pick_folder)),
+      file_dialogs_(std::move(file_dialogs)),
+      key_(random_bridge_key()) {}
 
 bool Bridge::key_matches(std::string_view key) const {
   // Constant-time comparison: the key is a secret of the page.
@@ -41,14 +45,39 @@ bool Bridge::key_matches(std::string_view key) const {
   return diff == 0;
 }
 
+namespace {
+
+// The page's dialog options, {"options": {...}}: a value or the fallback.
+template <typename T>
+T dialog_option(const Json& args, const char* key, T fallback) {
+  if (!args.is_object() || !args.contains("options") || !args["options"].is_object()) return fallback;
+  const Json& options = args["options"];
+  auto it = options.find(key);
+  if (it == options.end()) return fallback;
+  if constexpr (std::is_same_v<T, bool>) {
+    return it->is_boolean() ? it->get<bool>() : fallback;
+  } else {
+    return it->is_string() ? it->get<std::string>() : fallback;
+  }
+}
+
+}  // namespace
+
 void Bridge::call(std::string command, Json args, Window* window, Reply reply) const {
+  auto answer = [reply](std::optional<std::string> chosen) { reply(chosen ? Json(*chosen) : Json(nullptr)); };
   if (command == kPickFolderFunction) {
-    if (!pick_folder_) {
-      reply(Json(nullptr));
-      return;
+    // Only an explicit "directory": false asks for a file: the folder picker's
+    // callers have always sent true.
+    if (!dialog_option(args, "directory", true)) {
+      if (!file_dialogs_.pick_file) return answer(std::nullopt);
+      return file_dialogs_.pick_file(answer);
     }
-    pick_folder_([reply](std::optional<std::string> folder) { reply(folder ? Json(*folder) : Json(nullptr)); });
-    return;
+    if (!pick_folder_) return answer(std::nullopt);
+    return pick_folder_(answer);
+  }
+  if (command == kPickSaveFunction) {
+    if (!file_dialogs_.pick_save) return answer(std::nullopt);
+    return file_dialogs_.pick_save(dialog_option(args, "defaultPath", std::string()), answer);
   }
   Invocation inv{command, args.is_object() ? std::move(args) : Json::object(), &app_, window};
   if (!dispatcher_.dispatch(std::move(inv), reply)) reply(std::unexpected(Json(command_not_found(command))));

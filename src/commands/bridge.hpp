@@ -16,13 +16,28 @@ namespace quillora {
 // Answers the folder picker: the chosen folder, or nothing when cancelled.
 using FolderPicker = std::function<void(std::function<void(std::optional<std::string>)> done)>;
 
+// Answers a file dialog: the chosen file, or nothing when cancelled. A save
+// dialog gets the file name it suggests.
+using FilePicker = std::function<void(std::function<void(std::optional<std::string>)> done)>;
+using SavePicker =
+    std::function<void(const std::string& suggested_name, std::function<void(std::optional<std::string>)> done)>;
+
+// The dialogs for files besides the folder picker; a missing one answers nothing.
+struct FileDialogs {
+  FilePicker pick_file;  // one existing file to read
+  SavePicker pick_save;  // a file to write, which may exist
+};
+
 // The name under which the page calls the folder picker, with
 // {"options": {"directory": true, ...}}; it resolves with a path or null.
+// With "directory": false it opens one file instead.
 inline constexpr std::string_view kPickFolderFunction = "plugin:dialog|open";
+// The save dialog, with {"options": {"defaultPath": name}}; a path or null.
+inline constexpr std::string_view kPickSaveFunction = "plugin:dialog|save";
 
 class Bridge {
  public:
-  Bridge(const Dispatcher& dispatcher, AppHandle& app, FolderPicker pick_folder);
+  Bridge(const Dispatcher& dispatcher, AppHandle& app, FolderPicker pick_folder, FileDialogs file_dialogs = {});
 
   // The random per-process key (128 bits, hex) that every call must carry.
   const std::string& key() const { return key_; }
@@ -36,6 +51,7 @@ class Bridge {
   const Dispatcher& dispatcher_;
   AppHandle& app_;
   FolderPicker pick_folder_;
+  FileDialogs file_dialogs_;
   std::string key_;
 };
 

@@ -1,4 +1,7 @@
-// The table of every command the page may call, in one place.
+// The table of every command the page may call, in one place, with where each
+// runs: only what is instant or must touch the window runs on the window's
+// thread; whatever touches the database, a file, a folder, audio, speech or
+// another program answers from the worker of its resource.
 #include "commands/config.hpp"
 #include "commands/debug.hpp"
 #include "commands/diagnose.hpp"
@@ -10,54 +13,70 @@
 #include "commands/reveal_library_directory.hpp"
 #include "commands/speak.hpp"
 #include "commands/study_log.hpp"
+#include "commands/study_log_files.hpp"
 
 namespace quillora {
 
 Dispatcher make_application_dispatcher() {
   using namespace arg;
   std::vector<CommandEntry> commands;
-  commands.push_back(sync_command<load_config>("load_config", Handle{}, Shared<CommandEnvConfig>{"config"}));
-  commands.push_back(sync_command<save_config>("save_config", Handle{}, Shared<CommandEnvConfig>{"config"},
-                                               FromJson<SaveConfigRequest>{"req"}));
   commands.push_back(
-      sync_command<load_library_files>("load_library_files", Handle{}, FromJson<LoadLibraryFileRequest>{"req"}));
-  commands.push_back(sync_command<insert_study_log>("insert_study_log", Shared<CommandEnvPool>{"pool"},
-                                                    Shared<CommandEnvConfig>{"config"},
-                                                    FromJson<InsertStudyLogRequest>{"req"}));
-  commands.push_back(sync_command<fetch_rows_by_query>("fetch_rows_by_query", Shared<CommandEnvPool>{"pool"},
-                                                       FromJson<FetchRowsByQueryRequest>{"req"}));
-  commands.push_back(sync_command<fetch_study_logs>("fetch_study_logs", Shared<CommandEnvPool>{"pool"},
-                                                    FromJson<FetchStudyLogsRequest>{"req"}));
-  commands.push_back(
-      sync_command<fetch_recent_study_log_summaries>("fetch_recent_study_log_summaries", Shared<CommandEnvPool>{"pool"},
-                                                     FromJson<FetchRecentStudyLogSummariesRequest>{"req"}));
-  commands.push_back(sync_command<play>("play", Shared<AudioPlayer>{"player"}, Shared<CommandEnvConfig>{"config"},
-                                        FromJson<PlayRequest>{"req"}));
+      command_on<load_config>(RunsOn::Settings, "load_config", Handle{}, Shared<CommandEnvConfig>{"config"}));
+  commands.push_back(command_on<save_config>(RunsOn::Settings, "save_config", Handle{},
+                                             Shared<CommandEnvConfig>{"config"}, FromJson<SaveConfigRequest>{"req"}));
+  commands.push_back(command_on<load_library_files>(RunsOn::Libraries, "load_library_files", Handle{},
+                                                    FromJson<LoadLibraryFileRequest>{"req"}));
+  commands.push_back(command_on<insert_study_log>(RunsOn::Database, "insert_study_log", Shared<CommandEnvPool>{"pool"},
+                                                  Shared<CommandEnvConfig>{"config"},
+                                                  FromJson<InsertStudyLogRequest>{"req"}));
+  commands.push_back(command_on<fetch_rows_by_query>(RunsOn::Database, "fetch_rows_by_query",
+                                                     Shared<CommandEnvPool>{"pool"},
+                                                     FromJson<FetchRowsByQueryRequest>{"req"}));
+  commands.push_back(command_on<fetch_study_logs>(RunsOn::Database, "fetch_study_logs", Shared<CommandEnvPool>{"pool"},
+                                                  FromJson<FetchStudyLogsRequest>{"req"}));
+  commands.push_back(command_on<fetch_recent_study_log_summaries>(
+      RunsOn::Database, "fetch_recent_study_log_summaries", Shared<CommandEnvPool>{"pool"},
+      FromJson<FetchRecentStudyLogSummariesRequest>{"req"}));
+  commands.push_back(command_on<play>(RunsOn::Audio, "play", Shared<AudioPlayer>{"player"},
+                                      Shared<CommandEnvConfig>{"config"}, FromJson<PlayRequest>{"req"}));
   commands.push_back(sync_command<greet>("greet", FromJson<std::string>{"name"}));
-  commands.push_back(sync_command<speak>("speak", Shared<CommandEnvTts>{"tts"}, Shared<CommandEnvConfig>{"config"},
-                                         FromJson<SpeakRequest>{"req"}));
+  commands.push_back(command_on<speak>(RunsOn::Speech, "speak", Shared<CommandEnvTts>{"tts"},
+                                       Shared<CommandEnvConfig>{"config"}, FromJson<SpeakRequest>{"req"}));
   commands.push_back(sync_command<toggle_devtools>("toggle_devtools", Handle{}));
   // The voice list may have to wait for the speech service (on a first start
   // it starts the service and lists anew, seconds of work), so the two
-  // commands that report it answer from a worker: the window's thread goes
-  // on serving and drawing the page meanwhile.
+  // commands that report it answer from any worker, not behind a speak.
   // The synthesiser is one shared value; "tt" and "tts" are only the argument
   // names the refusal for a missing value shows, as diagnose and list_voices
   // on one side and speak and greet_in_english on the other have always named it.
   commands.push_back(
       async_command<diagnose>("diagnose", Handle{}, Shared<CommandEnvTts>{"tt"}, FromJson<DiagnoseRequest>{"req"}));
-  commands.push_back(sync_command<return_error>("return_error", Shared<AudioPlayer>{"player"}));
+  commands.push_back(command_on<return_error>(RunsOn::Libraries, "return_error", Shared<AudioPlayer>{"player"}));
   commands.push_back(async_command<list_voices>("list_voices", Shared<CommandEnvTts>{"tt"}));
-  commands.push_back(
-      sync_command<greet_in_english>("greet_in_english", Shared<CommandEnvTts>{"tts"}, FromJson<std::string>{"name"}));
+  commands.push_back(command_on<greet_in_english>(RunsOn::Speech, "greet_in_english", Shared<CommandEnvTts>{"tts"},
+                                                  FromJson<std::string>{"name"}));
   commands.push_back(sync_command<show_context_menu>("show_context_menu", Handle{}, CallingWindow{}));
-  commands.push_back(sync_command<search_in_dictionary>("search_in_dictionary", Shared<Opener>{"opener"},
-                                                        FromJson<SearchInDictionaryRequest>{"req"}));
-  commands.push_back(async_command<reveal_library_directory>(
-      "reveal_library_directory", Handle{}, Shared<Opener>{"opener"}, FromJson<RevealLibraryDirectoryRequest>{"req"}));
-  commands.push_back(sync_command<load_preferences>("load_preferences", Handle{}));
-  commands.push_back(
-      sync_command<save_preferences>("save_preferences", Handle{}, FromJson<SavePreferencesRequest>{"req"}));
+  commands.push_back(command_on<search_in_dictionary>(RunsOn::Opener, "search_in_dictionary", Shared<Opener>{"opener"},
+                                                      FromJson<SearchInDictionaryRequest>{"req"}));
+  commands.push_back(command_on<reveal_library_directory>(RunsOn::Opener, "reveal_library_directory", Handle{},
+                                                          Shared<Opener>{"opener"},
+                                                          FromJson<RevealLibraryDirectoryRequest>{"req"}));
+  commands.push_back(command_on<load_preferences>(RunsOn::Settings, "load_preferences", Handle{}));
+  commands.push_back(command_on<save_preferences>(RunsOn::Settings, "save_preferences", Handle{},
+                                                  FromJson<SavePreferencesRequest>{"req"}));
+  // The study log as files. Copies, archives and merges of the whole log run
+  // on the database's worker, in order with the other study-log commands;
+  // listing the backups reads only their folder.
+  commands.push_back(command_on<list_backups>(RunsOn::AnyWorker, "list_backups", Shared<StudyLogBackups>{"backups"},
+                                              FromJson<ListBackupsRequest>{"req"}));
+  commands.push_back(command_on<restore_backup>(RunsOn::Database, "restore_backup", Shared<CommandEnvPool>{"pool"},
+                                                Shared<StudyLogBackups>{"backups"},
+                                                FromJson<RestoreBackupRequest>{"req"}));
+  commands.push_back(command_on<export_study_log>(RunsOn::Database, "export_study_log", Handle{},
+                                                  Shared<CommandEnvPool>{"pool"}, Shared<CommandEnvConfig>{"config"},
+                                                  FromJson<ExportStudyLogRequest>{"req"}));
+  commands.push_back(command_on<import_study_log>(RunsOn::Database, "import_study_log", Shared<CommandEnvPool>{"pool"},
+                                                  FromJson<ImportStudyLogRequest>{"req"}));
   return Dispatcher(std::move(commands));
 }
 

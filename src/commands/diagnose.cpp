@@ -1,7 +1,10 @@
 #include "commands/diagnose.hpp"
 
 #include "base/app_identity.hpp"
+#include "base/registry.hpp"
 #include "base/utf8.hpp"
+#include "domain/speech/default_voice.hpp"
+#include "domain/study_log/study_log_backups.hpp"
 
 namespace quillora {
 
@@ -20,8 +23,10 @@ CommandResult<> diagnose(AppHandle& handle, CommandEnvTts& tt, const DiagnoseReq
 
   // Every voice, the excluded ones included.
   Json voices = Json::array();
+  Json default_voice = nullptr;
   if (auto listed = (*synthesiser)->voices()) {
     for (const Voice& voice : *listed) voices.push_back(voice.to_json());
+    if (auto chosen = tts::default_voice(*listed)) default_voice = chosen->to_json();
   } else {
     messages.push_back(std::string(kVoiceListingPrefix) + listed.error().debug);
   }
@@ -35,8 +40,14 @@ CommandResult<> diagnose(AppHandle& handle, CommandEnvTts& tt, const DiagnoseReq
     out["database_path"] = "";
   }
 
+  // A failed automatic backup is reported here as well as on standard error.
+  if (auto backups = handle.registry().try_get<StudyLogBackups>()) {
+    if (auto failure = backups->last_failure()) messages.push_back(*failure);
+  }
+
   out["version"] = std::string(kAppVersion);
   out["error_messages"] = std::move(messages);
+  out["default_voice"] = std::move(default_voice);
   return out;
 }
 

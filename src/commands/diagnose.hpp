@@ -1,5 +1,7 @@
 // diagnose: what the speech synthesiser can do, its voices, where the study
-// log lives and the version, with the problems met on the way.
+// log lives and the version, with the problems met on the way, and the voice
+// that speaks when none is chosen ("default_voice", last; null when none of
+// the default order is installed or the voices could not be listed).
 #pragma once
 
 #include "commands/dispatcher.hpp"

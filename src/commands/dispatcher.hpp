@@ -147,40 +147,61 @@ Outcome invoke(Invocation& inv, const std::tuple<Params...>& params) {
 
 }  // namespace detail
 
+// Where a command runs. Window: on the calling (event-loop) thread, for work
+// that is instant or must touch the window itself. AnyWorker: on any runtime
+// worker, in no particular order. Each other place is one worker thread of its
+// own, for one resource: calls to it run one at a time in the order they were
+// dispatched, and a call that waits on one resource (a speech service that
+// does not answer, a locked database, a slow library folder) holds up no call
+// to another.
+enum class RunsOn { Window, AnyWorker, Database, Settings, Libraries, Audio, Speech, Opener };
+
+std::string_view runs_on_name(RunsOn where);
+
 struct CommandEntry {
   std::string name;
-  bool async = false;
+  RunsOn runs_on = RunsOn::Window;
   std::function<Outcome(Invocation&)> run;
 };
+
+// A command that runs where `where` says.
+template <auto Fn, typename... Params>
+CommandEntry command_on(RunsOn where, std::string name, Params... params) {
+  return {std::move(name), where,
+          [params = std::tuple<Params...>(params...)](Invocation& inv) { return detail::invoke<Fn>(inv, params); }};
+}
 
 // A command that runs on the calling (event-loop) thread.
 template <auto Fn, typename... Params>
 CommandEntry sync_command(std::string name, Params... params) {
-  return {std::move(name), false,
-          [params = std::tuple<Params...>(params...)](Invocation& inv) { return detail::invoke<Fn>(inv, params); }};
+  return command_on<Fn>(RunsOn::Window, std::move(name), params...);
 }
 
 // A command that runs as a task on the async runtime.
 template <auto Fn, typename... Params>
 CommandEntry async_command(std::string name, Params... params) {
-  CommandEntry entry = sync_command<Fn>(std::move(name), params...);
-  entry.async = true;
-  return entry;
+  return command_on<Fn>(RunsOn::AnyWorker, std::move(name), params...);
 }
 
 class Dispatcher {
  public:
   explicit Dispatcher(std::vector<CommandEntry> commands);
 
-  // Runs the named command and answers through reply (on this thread for a
-  // sync command, on a runtime worker for an async one). Returns false,
-  // without answering, when no command has that name.
+  // Runs the named command and answers through reply: on this thread for a
+  // command that runs on the window's thread, otherwise from the worker that
+  // ran it. Returns false, without answering, when no command has that name.
   bool dispatch(Invocation inv, Reply reply) const;
   // The command names, in the table's order.
   std::vector<std::string> names() const;
+  // Where the named command runs; nullopt for a name the table does not hold.
+  std::optional<RunsOn> runs_on(std::string_view name) const;
 
  private:
+  class Lanes;
   std::vector<CommandEntry> commands_;
+  // One worker thread per resource, started when its first call comes; ended
+  // (after the calls already handed over) with the last copy of the dispatcher.
+  std::shared_ptr<Lanes> lanes_;
 };
 
 // "Command x not found": how the shell rejects a name the dispatcher did not handle.

@@ -1,6 +1,7 @@
 #include "commands/speak.hpp"
 
 #include "domain/settings/playback_rate.hpp"
+#include "domain/speech/default_voice.hpp"
 
 namespace quillora {
 
@@ -16,11 +17,16 @@ std::expected<SpeakRequest, std::string> SpeakRequest::from_json(const Json& val
 }
 
 CommandResult<> speak(CommandEnvTts& tts, CommandEnvConfig& config, const SpeakRequest& req) {
-  // Always the synthesiser first, then the settings.
+  // Always the synthesiser first, then the settings. The settings are held
+  // only while the voice is read: a speech service that does not answer must
+  // not hold up the calls that read or save them.
   auto synthesiser = tts.tts.lock();
-  auto settings = config.config.lock();
-  auto spoken = tts::speak(**synthesiser, req.text, (*settings)->voice_id(), req.playback_rate, req.phrase_pauses,
-                           req.repeat_count);
+  auto voice_id = [&config] {
+    auto settings = config.config.lock();
+    return (*settings)->voice_id();
+  }();
+  auto spoken = tts::speak(**synthesiser, req.text, voice_id, req.playback_rate, req.phrase_pauses,
+                             req.repeat_count);
   if (!spoken) return std::unexpected(CommandError::generic("Failed to speak: " + spoken.error().debug()));
   return nullptr;
 }
@@ -33,6 +39,8 @@ CommandResult<> list_voices(CommandEnvTts& tt) {
   for (const Voice& voice : *voices) list.push_back(voice.to_json());
   Json out = Json::object();
   out["voices"] = std::move(list);
+  auto recommended = tts::default_voice(*voices);
+  out["default_voice_id"] = recommended ? Json(recommended->id) : Json(nullptr);
   return out;
 }
 

@@ -18,7 +18,8 @@ struct SpeakRequest {
 // Speaks the text with the configured voice at the requested speed, cutting
 // off speech in progress. Null.
 CommandResult<> speak(CommandEnvTts& tts, CommandEnvConfig& config, const SpeakRequest& req);
-// {"voices": [Voice...]} without the excluded identifiers.
+// {"voices": [Voice...], "default_voice_id": id or null}: the voices without
+// the excluded identifiers, and the one that speaks when none is chosen.
 CommandResult<> list_voices(CommandEnvTts& tt);
 
 }  // namespace quillora

@@ -178,7 +178,7 @@ DevhostProcess DevhostProcess::launch(const std::vector<std::string>& flags, con
   for (char** e = environ; *e; ++e) {
     std::string_view entry(*e);
     std::string name(entry.substr(0, entry.find('=')));
-    if (name == "HOME" || name == "XDG_CONFIG_HOME" || extra_env.contains(name)) continue;
+    if (name == "HOME" || name == "XDG_CONFIG_HOME" || name == "XDG_DATA_HOME" || extra_env.contains(name)) continue;
     env.emplace_back(entry);
   }
   env.push_back("HOME=" + home.string());

@@ -6,8 +6,9 @@
 //   EXPECT_EQ(r.status, 200);
 //   EXPECT_EQ(r.json()["config"]["voice_id"], nullptr);
 //
-// The child gets HOME set to the given directory and no XDG_CONFIG_HOME, so its
-// configuration directory is <home>/.config/com.quillora.app. Its standard
+// The child gets HOME set to the given directory and no XDG_CONFIG_HOME or
+// XDG_DATA_HOME, so its configuration directory is <home>/.config/com.quillora.app
+// and its backups go to <home>/.local/share/com.quillora.app/backups. Its standard
 // output and error go to files, so everything it wrote before answering a
 // request can be read afterwards. The destructor ends it with SIGTERM.
 #pragma once

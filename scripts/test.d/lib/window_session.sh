@@ -66,7 +66,7 @@ use_work_dir() {
 # The test environment only: WebKit's sandbox needs user namespaces that a
 # root CI session may not have, and Xvfb has no GPU for compositing.
 start_app() {  # start_app LOG
-  env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$TEST_HOME" ASAN_OPTIONS=detect_leaks=0 \
+  env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME="$TEST_HOME" ASAN_OPTIONS=detect_leaks=0 \
     WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 \
     "$APP" >"$1.out" 2>"$1" &
   APP_PID=$!

@@ -4,6 +4,8 @@
 #include <array>
 #include <unordered_set>
 
+#include "domain/speech/default_voice.hpp"
+
 namespace quillora {
 
 namespace {
@@ -107,6 +109,13 @@ Result<> speak(Synthesiser& synthesiser, std::string_view text, const std::optio
           return std::unexpected(Error::generic("TTS set_voice error: " + selected.error().debug));
         }
       }
+    }
+  } else if (auto installed = synthesiser.voices()) {
+    // None chosen: the clearest English voice installed, or the next one when
+    // it cannot be selected. A failed listing, or no such voice, keeps the
+    // voice selected before (at first the service's own default).
+    for (const Voice& candidate : default_voice_candidates(*installed)) {
+      if (synthesiser.set_voice(candidate)) break;
     }
   }
   if (auto rated = synthesiser.set_playback_rate(playback_rate); !rated) {

@@ -95,11 +95,12 @@ bool is_excluded_voice(std::string_view id);
 // The installed voices without the excluded ones; Generic "Failed to get voices" on failure.
 Result<std::vector<Voice>> voices(Synthesiser& synthesiser);
 
-// Selects voice_id (when given and installed, matched byte for byte) and speaks
-// the text at the listening speed, interrupting speech in progress. With
-// phrase_pauses the text's phrases are spoken with a pause between them, and
-// the whole is said repeat_count times; with neither the text is one
-// utterance, as plain speech always is.
+// Selects voice_id (when given and installed, matched byte for byte; without
+// one, the default voice of default_voice.hpp) and speaks the text at the
+// listening speed, interrupting speech in progress. With phrase_pauses the
+// text's phrases are spoken with a pause between them, and the whole is said
+// repeat_count times; with neither the text is one utterance, as plain speech
+// always is.
 Result<> speak(Synthesiser& synthesiser, std::string_view text, const std::optional<std::string>& voice_id,
                double playback_rate = 1.0, bool phrase_pauses = false, int repeat_count = 1);
 

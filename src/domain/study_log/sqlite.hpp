@@ -56,7 +56,7 @@ class Statement {
 
 class Connection {
  public:
-  enum class Mode { ReadWrite, ReadWriteCreate };
+  enum class Mode { ReadOnly, ReadWrite, ReadWriteCreate };
 
   // Opens the file at this path as it stands (no URI parsing).
   static Result<Connection> open(const std::string& path, Mode mode);

@@ -15,15 +15,33 @@
 #include "base/utf8.hpp"
 #include "domain/settings/config.hpp"
 #include "domain/study_log/pool.hpp"
+#include "domain/study_log/study_log_backups.hpp"
 #include "hosts/common/assets.hpp"
 
 namespace quillora {
 
 namespace {
 
+// Long enough for the page's first screen, so that the day's copy never
+// competes with it for the disk.
+constexpr std::chrono::milliseconds kDailyBackupAfter(2000);
+
 std::optional<AppDescription> describe() {
   if (embedded_assets().empty()) return std::nullopt;
   return AppDescription{};
+}
+
+// The day's copy of the study log, made a little after start on a thread of
+// its own, when the per-user data folder is known.
+void start_automatic_backups(AppHandle& app, std::shared_ptr<CommandEnvPool> pool) {
+  auto data_dir = app.app_data_dir();
+  if (!data_dir) {
+    write_to_stderr("app data directory not found; the study log is not backed up\n");
+    return;
+  }
+  auto backups = std::make_shared<StudyLogBackups>(*data_dir / "backups");
+  app.registry().manage(backups);
+  backups->start_daily_backup(std::move(pool), kDailyBackupAfter);
 }
 
 }  // namespace
@@ -51,6 +69,17 @@ AppDescription build_description() {
     std::exit(101);
   }
   return *job.result;
+}
+
+void back_up_on_close(AppHandle& app) {
+  auto backups = app.registry().try_get<StudyLogBackups>();
+  auto shared_pool = app.registry().try_get<CommandEnvPool>();
+  if (!backups || !shared_pool) return;
+  backups->cancel_daily_backup();
+  std::shared_ptr<Pool> pool = *shared_pool->pool.lock();
+  if (auto done = backups->back_up_if_changed(*pool, std::chrono::system_clock::now()); !done) {
+    backups->report_failure(done.error());
+  }
 }
 
 void run_setup_hook(AppHandle& app, AudioPlayer player, const Backends& backends) {
@@ -82,7 +111,9 @@ void run_setup_hook(AppHandle& app, AudioPlayer player, const Backends& backends
   write_to_stderr("database_url: " + url + "\n");
   auto pool = start_database(app.runtime(), url);
   if (!pool) fatal("failed to start database: " + pool.error().debug());
-  registry.manage(std::make_shared<CommandEnvPool>(std::move(*pool)));
+  auto shared_pool = std::make_shared<CommandEnvPool>(std::move(*pool));
+  registry.manage(shared_pool);
+  start_automatic_backups(app, shared_pool);
 
   ConfigImpl config = ConfigImpl::read_from_file_or_default(settings_file_in(*dir));
   registry.manage(std::make_shared<CommandEnvConfig>(std::make_unique<ConfigImpl>(std::move(config))));

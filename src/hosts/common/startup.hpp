@@ -20,4 +20,9 @@ AppDescription build_description();
 // the calls that need it do.
 void run_setup_hook(AppHandle& app, AudioPlayer player, const Backends& backends);
 
+// When the window closes: copies the study log into the day's backup if
+// records were added or removed since the last copy (a daily copy still
+// waiting is made now instead). A failure is reported, never fatal.
+void back_up_on_close(AppHandle& app);
+
 }  // namespace quillora

@@ -13,6 +13,11 @@ std::expected<std::filesystem::path, ShellError> DevhostApp::app_config_dir() co
   return resolve_app_config_dir();
 }
 
+std::optional<std::filesystem::path> DevhostApp::app_data_dir() const {
+  if (!has_config_dir_) return std::nullopt;
+  return resolve_app_data_dir();
+}
+
 std::shared_ptr<Window> DevhostApp::get_webview_window(std::string_view) { return nullptr; }
 
 std::shared_ptr<PopupMenu> DevhostApp::create_menu(const std::vector<std::string>&) {

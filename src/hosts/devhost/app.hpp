@@ -15,6 +15,8 @@ class DevhostApp final : public AppHandle {
   explicit DevhostApp(bool has_config_dir) : has_config_dir_(has_config_dir) {}
 
   std::expected<std::filesystem::path, ShellError> app_config_dir() const override;
+  // The application's data directory, unless run without a configuration directory.
+  std::optional<std::filesystem::path> app_data_dir() const override;
   // There is no window: every label answers nullptr.
   std::shared_ptr<Window> get_webview_window(std::string_view label) override;
   // A menu that is never shown.

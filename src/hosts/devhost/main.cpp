@@ -32,6 +32,21 @@ FolderPicker folder_picker(const Options& options) {
   return [folder = *options.pick_folder](std::function<void(std::optional<std::string>)> done) { done(folder); };
 }
 
+// The file dialogs answer the paths given on the command line at once.
+FileDialogs file_dialogs(const Options& options) {
+  FileDialogs dialogs;
+  if (options.pick_file) {
+    dialogs.pick_file = [file = *options.pick_file](std::function<void(std::optional<std::string>)> done) {
+      done(file);
+    };
+  }
+  if (options.pick_save) {
+    dialogs.pick_save = [file = *options.pick_save](
+                            const std::string&, std::function<void(std::optional<std::string>)> done) { done(file); };
+  }
+  return dialogs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +65,7 @@ int main(int argc, char** argv) {
   (void)description;
 
   DevhostApp app(!options->no_config_dir);
-  Bridge bridge(dispatcher, app, folder_picker(*options));
+  Bridge bridge(dispatcher, app, folder_picker(*options), file_dialogs(*options));
   // This thread is the event loop: the hook runs on it before any command is served.
   run_setup_hook(app, std::move(player), backends);
 

@@ -1,6 +1,6 @@
 // The devhost's command line:
 //   quillora-devhost [--port N] [--speech system|fake] [--audio system|null]
-//                    [--no-config-dir] [--pick-folder PATH]
+//                    [--no-config-dir] [--pick-folder PATH] [--pick-file PATH] [--pick-save PATH]
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,8 @@ struct Options {
   bool null_audio = false;
   bool no_config_dir = false;
   std::optional<std::string> pick_folder;  // absent: the folder picker answers nothing
+  std::optional<std::string> pick_file;    // the open-file dialog's answer; absent: nothing
+  std::optional<std::string> pick_save;    // the save dialog's answer; absent: nothing
 };
 
 // Reads the arguments after the program name; the error says what is wrong.

@@ -16,6 +16,7 @@
 #include "base/registry.hpp"
 #include "base/runtime.hpp"
 #include "commands/bridge.hpp"
+#include "hosts/window/file_dialogs.hpp"
 #include "hosts/window/folder_picker.hpp"
 #include "hosts/window/gobject.hpp"
 #include "hosts/window/main_window.hpp"
@@ -37,7 +38,8 @@ class GtkShell final : public AppHandle {
   GtkShell(const AppDescription& description, const Dispatcher& dispatcher, std::function<void(AppHandle&)> hook)
       : description_(description),
         setup_hook_(std::move(hook)),
-        bridge_(dispatcher, *this, make_folder_picker([this] { return parent_window(); })),
+        bridge_(dispatcher, *this, make_folder_picker([this] { return parent_window(); }),
+                make_file_dialogs([this] { return parent_window(); })),
         app_(adopt(gtk_application_new(description.identifier.c_str(), G_APPLICATION_NON_UNIQUE))) {
     startup_signal_ = signal_connection(app_.get(), "startup", G_CALLBACK(on_startup), this);
     activate_signal_ = signal_connection(app_.get(), "activate", G_CALLBACK(on_activate), this);
@@ -54,6 +56,7 @@ class GtkShell final : public AppHandle {
   int run() { return g_application_run(G_APPLICATION(app_.get()), 0, nullptr); }
 
   std::expected<std::filesystem::path, ShellError> app_config_dir() const override { return resolve_app_config_dir(); }
+  std::optional<std::filesystem::path> app_data_dir() const override { return resolve_app_data_dir(); }
 
   std::shared_ptr<Window> get_webview_window(std::string_view label) override {
     if (!main_window_ || main_window_->label() != label || !main_window_->gtk_window()) return nullptr;
@@ -128,11 +131,12 @@ class GtkShell final : public AppHandle {
 }  // namespace
 
 void run_gtk_application(const AppDescription& description, const Dispatcher& dispatcher,
-                         std::function<void(AppHandle&)> setup_hook) {
+                         std::function<void(AppHandle&)> setup_hook, std::function<void(AppHandle&)> close_hook) {
   g_set_prgname(description.executable.c_str());
   g_set_application_name(description.product_name.c_str());
   GtkShell shell(description, dispatcher, std::move(setup_hook));
   int status = shell.run();
+  if (close_hook) close_hook(shell);
   // Ending here rather than returning leaves the shell and its shared values
   // alive until the process is gone: nothing is stopped or flushed at exit.
   // Exit handlers of the audio and speech libraries are skipped too: some wait

@@ -15,7 +15,9 @@ namespace quillora {
 // Then ends the process with the loop's exit status, without a shutdown step:
 // the shared values (audio thread, synthesiser, database pool) are neither
 // stopped nor flushed.
+// `close_hook` runs on the event-loop thread once the loop has ended, before the process ends.
 [[noreturn]] void run_gtk_application(const AppDescription& description, const Dispatcher& dispatcher,
-                                      std::function<void(AppHandle&)> setup_hook);
+                                      std::function<void(AppHandle&)> setup_hook,
+                                      std::function<void(AppHandle&)> close_hook);
 
 }  // namespace quillora

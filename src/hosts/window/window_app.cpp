@@ -40,8 +40,9 @@ void run() {
   AudioPlayer player = create_audio_player(backends.open_audio_output);
   Dispatcher dispatcher = make_application_dispatcher();
   AppDescription description = build_description();
-  run_gtk_application(description, dispatcher,
-                      [&](AppHandle& app) { run_setup_hook(app, std::move(player), backends); });
+  run_gtk_application(
+      description, dispatcher, [&](AppHandle& app) { run_setup_hook(app, std::move(player), backends); },
+      [](AppHandle& app) { back_up_on_close(app); });
 }
 
 }  // namespace quillora

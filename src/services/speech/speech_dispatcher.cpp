@@ -366,9 +366,10 @@ class SpeechDispatcher final : public Synthesiser {
   }
 
   // The rate is a setting of the connection: it is sent only when it changes,
-  // so at the normal speed nothing is sent at all.
+  // so at the normal speed nothing is sent at all. It is the selected voice's
+  // module's rate for the speed (select the voice first).
   SpeechResult<> set_playback_rate(double playback_rate) override {
-    const int rate = ssip_rate_for_speed(playback_rate);
+    const int rate = ssip_rate_for_speed(selected_ ? std::string_view(selected_->first) : "", playback_rate);
     if (rate == ssip_rate_) return {};
     auto set = request([&](SPDConnection* connection) { return set_rate(connection, rate); });
     if (set) ssip_rate_ = rate;

@@ -3,7 +3,6 @@ import type { ReactNode } from "react";
 import type { Client } from "../client/Client";
 import { ClientProvider } from "../client/ClientContext";
 import { LogProvider } from "../client/LogContext";
-import { PreferencesProvider } from "../preferences/PreferencesContext";
 
 // The providers every screen relies on, in the application's nesting.
 export function Providers({
@@ -18,9 +17,7 @@ export function Providers({
   return (
     <LogProvider>
       <ClientProvider client={client}>
-        <QueryClientProvider client={queryClient}>
-          <PreferencesProvider>{children}</PreferencesProvider>
-        </QueryClientProvider>
+        <QueryClientProvider client={queryClient}>{children}</QueryClientProvider>
       </ClientProvider>
     </LogProvider>
   );

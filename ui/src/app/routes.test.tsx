@@ -2,7 +2,8 @@ import { screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { Client } from "../client/Client";
 import type { TtsFeature } from "../client/types";
-import { fakeClient } from "../test/fakes";
+import { defaultStoredPreferences, fakeClient, noLibraries, noStudyRecords } from "../test/fakes";
+import { studyLogClient } from "../test/studyLog";
 import { renderWithProviders } from "../test/render";
 import { routes } from "./routes";
 // The routes load their screens' code when first shown; imported here, it is
@@ -17,22 +18,23 @@ describe("routes", () => {
   // Backend calls that stay unanswered, for the screens that read data.
   const pending = () => new Promise<never>(() => {});
   const statistics: Partial<Client> = {
+    ...noStudyRecords,
+    ...noLibraries,
+    ...defaultStoredPreferences,
     fetchTotalStudyLogSummary: pending,
     fetchStudyLogDailySummaries: pending,
     fetchTotalMistakeCount: pending,
     fetchStudyLogDailyMistakeCounts: pending,
   };
   const settings: Partial<Client> = {
+    ...defaultStoredPreferences,
     loadConfig: () => Promise.resolve({ config: { libraryRootPath: "/home/u/quillora" } }),
     listVoices: pending,
+    listBackups: pending,
   };
   const diagnosis: Partial<Client> = {
     diagnose: () =>
       Promise.resolve({ version: "0.38.0", ttsFeature: {} as TtsFeature, ttsVoices: [] }),
-  };
-
-  const noLibraries: Partial<Client> = {
-    loadLibraryFiles: () => Promise.resolve({ libraryWithMetas: [], warnings: [] }),
   };
 
   it.each<[string, string, Partial<Client>?]>([
@@ -55,6 +57,8 @@ describe("routes", () => {
     const path = "/home/u/a b.quillora.yaml";
     const library = { title: "A", description: "", sentenceInfos: [] };
     const client = fakeClient({
+      ...studyLogClient([]),
+      ...defaultStoredPreferences,
       loadLibraryFiles: () =>
         Promise.resolve({
           libraryWithMetas: [

@@ -2,6 +2,7 @@ import { act, screen } from "@testing-library/react";
 import type { Root } from "react-dom/client";
 import { describe, expect, it, vi } from "vitest";
 import { createQueryClient, diagnoseQueryKey } from "../client/cachedQueries";
+import { methodQueryKey } from "../client/queryKeys";
 import type { TtsFeature } from "../client/types";
 import { fakeClient } from "../test/fakes";
 import { renderFirstScreen } from "./renderFirstScreen";
@@ -53,7 +54,7 @@ describe("readScheduleAfterFirstScreen", () => {
         .catch(() => undefined);
 
     await queryClient.fetchQuery({
-      queryKey: ["load_data_file"],
+      queryKey: methodQueryKey("loadLibraryFiles", {}),
       queryFn: () => Promise.resolve([]),
     });
     const asked = fetchDiagnosis();

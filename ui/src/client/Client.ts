@@ -3,6 +3,12 @@ import type {
   DateRangeArgs,
   DiagnoseResponse,
   Empty,
+  ExportStudyLogRequest,
+  ExportStudyLogResponse,
+  ImportStudyLogRequest,
+  ImportStudyLogResponse,
+  ListBackupsResponse,
+  RestoreBackupRequest,
   FileDateRangeArgs,
   FilePathArgs,
   FromDateArgs,
@@ -57,6 +63,10 @@ export interface Client {
   fetchStudyLogDailyMistakeCounts(args: DateRangeArgs): Promise<DailyMistakeCount[]>;
   fetchTotalMistakeCount(args: Empty): Promise<TotalMistakeCount[]>;
   fetchRecentMistakePositions(args: FromDateArgs): Promise<RecentMistakePosition[]>;
+  listBackups(args: Empty): Promise<ListBackupsResponse>;
+  restoreBackup(args: RestoreBackupRequest): Promise<unknown>;
+  exportStudyLog(args: ExportStudyLogRequest): Promise<ExportStudyLogResponse>;
+  importStudyLog(args: ImportStudyLogRequest): Promise<ImportStudyLogResponse>;
 }
 
 export { type QueryName, queryNames } from "./methodTable";

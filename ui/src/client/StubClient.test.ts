@@ -33,7 +33,7 @@ describe("StubClient", () => {
   it("replaces methods through chained builders", async () => {
     const rows = [{ sentenceId: "s1", isCompleted: 1, isStudying: 0, createdAt: 5 }];
     const client = new StubClient()
-      .withFetchStudyLogSentenceSumamries(() => Promise.resolve(rows))
+      .withFetchStudyLogSentenceSummaries(() => Promise.resolve(rows))
       .withDiagnose(() =>
         Promise.resolve({ version: "0.38.0", ttsFeature: {} as never, ttsVoices: [] }),
       )

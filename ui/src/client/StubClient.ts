@@ -26,7 +26,7 @@ export class StubClient {
     );
   }
 
-  withFetchStudyLogSentenceSumamries(method: Client["fetchStudyLogSentenceSummaries"]): this {
+  withFetchStudyLogSentenceSummaries(method: Client["fetchStudyLogSentenceSummaries"]): this {
     this.fetchStudyLogSentenceSummaries = method;
     return this;
   }

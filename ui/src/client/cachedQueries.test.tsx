@@ -141,13 +141,13 @@ describe("cached query hooks", () => {
   }
 
   it.each<[string, () => { data?: unknown }, keyof Client, unknown, unknown[]]>([
-    ["useLibraryFiles", () => useLibraryFiles(), "loadLibraryFiles", {}, ["load_data_file"]],
+    ["useLibraryFiles", () => useLibraryFiles(), "loadLibraryFiles", {}, ["load_library_files"]],
     [
       "useStudyLogSentenceSummaries",
       () => useStudyLogSentenceSummaries("a.quillora.zip"),
       "fetchStudyLogSentenceSummaries",
       { filePath: "a.quillora.zip" },
-      ["fetch_study_log_by_sentence", "a.quillora.zip"],
+      ["fetch_study_log_sentence_summaries", "a.quillora.zip"],
     ],
     [
       "useStudyLogFileSummary",

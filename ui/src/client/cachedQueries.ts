@@ -1,18 +1,8 @@
-import { QueryClient, useQuery, type UseQueryResult } from "@tanstack/react-query";
+import { type QueryKey, QueryClient, useQuery, type UseQueryResult } from "@tanstack/react-query";
 import type { Client } from "./Client";
 import { useClient } from "./ClientContext";
-import type {
-  DailyMistakeCount,
-  DiagnoseResponse,
-  LoadLibraryFilesResponse,
-  RecentMistakePosition,
-  StudyDayCount,
-  StudyLogDailySummary,
-  StudyLogFileSummary,
-  StudyLogSentenceSummary,
-  TotalMistakeCount,
-  TotalStudyLogSummary,
-} from "./types";
+import type { MethodArgs, MethodName } from "./methodTable";
+import { type CachedMethodName, methodQueryKey } from "./queryKeys";
 
 // Refetch behaviour of one cached query, as the screens choose it.
 export interface FetchOptions {
@@ -46,142 +36,95 @@ export function createQueryClient(): QueryClient {
   });
 }
 
-function useCached<R, K extends readonly unknown[]>(
-  queryKey: K,
-  fetch: (client: Client, key: K) => Promise<R>,
-  options: FetchOptions,
-): UseQueryResult<R> {
+// One read that the query cache keeps: its key and how the client fetches it.
+export interface CachedRead<R> {
+  queryKey: QueryKey;
+  fetch: (client: Client) => Promise<R>;
+}
+
+export type MethodResult<M extends MethodName> = Awaited<ReturnType<Client[M]>>;
+
+type CachedMethods = {
+  [M in CachedMethodName]: (args: MethodArgs<M>) => Promise<MethodResult<M>>;
+};
+
+// A cached method's result for these arguments, under the key that the
+// method table makes.
+export function methodRead<M extends CachedMethodName>(
+  method: M,
+  args: MethodArgs<M>,
+): CachedRead<MethodResult<M>> {
+  return {
+    queryKey: methodQueryKey(method, args),
+    fetch: (client) => (client as unknown as Pick<CachedMethods, M>)[method](args),
+  };
+}
+
+export interface ReadOptions extends FetchOptions {
+  // False holds the read back (until what it needs is known).
+  enabled?: boolean;
+}
+
+// The one way the interface reads from the backend: a cached query.
+export function useCachedRead<R>(read: CachedRead<R>, options: ReadOptions): UseQueryResult<R> {
   const client = useClient();
-  return useQuery({
-    queryKey,
-    queryFn: ({ queryKey: key }) => fetch(client, key as unknown as K),
-    ...options,
-  });
+  return useQuery({ queryKey: read.queryKey, queryFn: () => read.fetch(client), ...options });
 }
 
-export function useLibraryFiles(
-  options: FetchOptions = staticFetchOptions,
-): UseQueryResult<LoadLibraryFilesResponse> {
-  return useCached(["load_data_file"] as const, (client) => client.loadLibraryFiles({}), options);
+// A cached method's result, read through the cache.
+export function useMethodQuery<M extends CachedMethodName>(
+  method: M,
+  args: MethodArgs<M>,
+  options: ReadOptions = staticFetchOptions,
+): UseQueryResult<MethodResult<M>> {
+  return useCachedRead(methodRead(method, args), options);
 }
 
-export function useStudyLogSentenceSummaries(
-  relativePath: string,
-  options: FetchOptions = staticFetchOptions,
-): UseQueryResult<StudyLogSentenceSummary[]> {
-  return useCached(
-    ["fetch_study_log_by_sentence", relativePath] as const,
-    (client, [, filePath]) => client.fetchStudyLogSentenceSummaries({ filePath }),
-    options,
-  );
-}
+export const useLibraryFiles = (options?: FetchOptions) =>
+  useMethodQuery("loadLibraryFiles", {}, options);
 
-export function useStudyLogFileSummary(
-  relativePath: string,
-  options: FetchOptions = staticFetchOptions,
-): UseQueryResult<StudyLogFileSummary[]> {
-  return useCached(
-    ["fetch_study_log_file_summary", relativePath] as const,
-    (client, [, filePath]) => client.fetchStudyLogFileSummary({ filePath }),
-    options,
-  );
-}
+export const useStudyLogSentenceSummaries = (filePath: string, options?: FetchOptions) =>
+  useMethodQuery("fetchStudyLogSentenceSummaries", { filePath }, options);
 
-export function useStudyLogFileSummaryDailyStack(
-  relativePath: string,
+export const useStudyLogFileSummary = (filePath: string, options?: FetchOptions) =>
+  useMethodQuery("fetchStudyLogFileSummary", { filePath }, options);
+
+export const useStudyLogFileSummaryDailyStack = (
+  filePath: string,
   fromDate: string,
   toDate: string,
-  options: FetchOptions = staticFetchOptions,
-): UseQueryResult<StudyLogDailySummary[]> {
-  return useCached(
-    ["fetch_study_log_file_summary_daily_stack", relativePath, fromDate, toDate] as const,
-    (client, [, filePath, from, to]) =>
-      client.fetchStudyLogFileSummaryDailyStack({ filePath, fromDate: from, toDate: to }),
-    options,
-  );
-}
+  options?: FetchOptions,
+) => useMethodQuery("fetchStudyLogFileSummaryDailyStack", { filePath, fromDate, toDate }, options);
 
-export function useTotalStudyLogSummary(
-  options: FetchOptions = staticFetchOptions,
-): UseQueryResult<TotalStudyLogSummary[]> {
-  return useCached(
-    ["fetch_total_study_log_summary"] as const,
-    (client) => client.fetchTotalStudyLogSummary({}),
-    options,
-  );
-}
+export const useTotalStudyLogSummary = (options?: FetchOptions) =>
+  useMethodQuery("fetchTotalStudyLogSummary", {}, options);
 
-// The dates are deliberately not part of the key: one cache entry whatever
-// the range, refreshed with the range of the render that fetches.
-export function useStudyLogDailySummaries(
+export const useStudyLogDailySummaries = (
   fromDate: string,
   toDate: string,
-  options: FetchOptions = staticFetchOptions,
-): UseQueryResult<StudyLogDailySummary[]> {
-  return useCached(
-    ["fetch_study_log_daily_summaries"] as const,
-    (client) => client.fetchStudyLogDailySummaries({ fromDate, toDate }),
-    options,
-  );
-}
+  options?: FetchOptions,
+) => useMethodQuery("fetchStudyLogDailySummaries", { fromDate, toDate }, options);
 
-export function useTotalMistakeCount(
-  options: FetchOptions = staticFetchOptions,
-): UseQueryResult<TotalMistakeCount[]> {
-  return useCached(
-    ["fetch_total_mistake_count"] as const,
-    (client) => client.fetchTotalMistakeCount({}),
-    options,
-  );
-}
+export const useTotalMistakeCount = (options?: FetchOptions) =>
+  useMethodQuery("fetchTotalMistakeCount", {}, options);
 
-// Keyed like the daily summaries: one entry whatever the range.
-export function useStudyLogDailyMistakeCounts(
+export const useStudyLogDailyMistakeCounts = (
   fromDate: string,
   toDate: string,
-  options: FetchOptions = staticFetchOptions,
-): UseQueryResult<DailyMistakeCount[]> {
-  return useCached(
-    ["fetch_study_log_daily_mistake_counts"] as const,
-    (client) => client.fetchStudyLogDailyMistakeCounts({ fromDate, toDate }),
-    options,
-  );
-}
+  options?: FetchOptions,
+) => useMethodQuery("fetchStudyLogDailyMistakeCounts", { fromDate, toDate }, options);
 
 // The diagnosis' key in the cache, which the version badge and the diagnosis
-// screen share.
-export const diagnoseQueryKey = ["diagnose"] as const;
+// screen share, and which the start watches.
+export const diagnoseQueryKey = methodQueryKey("diagnose", {});
 
-export function useDiagnose(
-  options: FetchOptions = staticFetchOptions,
-): UseQueryResult<DiagnoseResponse> {
-  return useCached(diagnoseQueryKey, (client) => client.diagnose({}), options);
-}
+export const useDiagnose = (options?: FetchOptions) => useMethodQuery("diagnose", {}, options);
 
-export function useReturnError(
-  options: FetchOptions = staticFetchOptions,
-): UseQueryResult<unknown> {
-  return useCached(["return_error"] as const, (client) => client.returnError({}), options);
-}
+export const useReturnError = (options?: FetchOptions) =>
+  useMethodQuery("returnError", {}, options);
 
-export function useStudyDayCounts(
-  options: FetchOptions = staticFetchOptions,
-): UseQueryResult<StudyDayCount[]> {
-  return useCached(
-    ["fetch_study_day_counts"] as const,
-    (client) => client.fetchStudyDayCounts({}),
-    options,
-  );
-}
+export const useStudyDayCounts = (options?: FetchOptions) =>
+  useMethodQuery("fetchStudyDayCounts", {}, options);
 
-// Keyed like the daily summaries: one entry whatever the first day.
-export function useRecentMistakePositions(
-  fromDate: string,
-  options: FetchOptions = staticFetchOptions,
-): UseQueryResult<RecentMistakePosition[]> {
-  return useCached(
-    ["fetch_recent_mistake_positions"] as const,
-    (client) => client.fetchRecentMistakePositions({ fromDate }),
-    options,
-  );
-}
+export const useRecentMistakePositions = (fromDate: string, options?: FetchOptions) =>
+  useMethodQuery("fetchRecentMistakePositions", { fromDate }, options);

@@ -106,6 +106,14 @@ const envelopes: Record<MethodName, [args: object | undefined, command: string, 
     "fetch_rows_by_query",
     sql("recent mistakes '2024-05-03'"),
   ],
+  listBackups: [{}, "list_backups", { req: {} }],
+  restoreBackup: [{ path: "/b/s.db" }, "restore_backup", { req: { path: "/b/s.db" } }],
+  exportStudyLog: [
+    { path: "/o/x.csv", format: "csv" },
+    "export_study_log",
+    { req: { path: "/o/x.csv", format: "csv" } },
+  ],
+  importStudyLog: [{ path: "/i/y.db" }, "import_study_log", { req: { path: "/i/y.db" } }],
 };
 
 describe("CommandClient from the method table", () => {

@@ -6,43 +6,72 @@ import type { Client } from "./Client";
 //   text to fetch_rows_by_query;
 // - "plain": the command of that name with an empty argument object, no
 //   request wrapper and no logging.
+// A method whose result the interface keeps in its query cache also names
+// the arguments that belong in its cache key (`keyArgs`, in key order): the
+// key is the command's or query's name followed by those arguments' values.
 export type MethodRoute =
-  | { kind: "command"; command: string }
-  | { kind: "query"; query: string }
+  | { kind: "command"; command: string; keyArgs?: readonly string[] }
+  | { kind: "query"; query: string; keyArgs?: readonly string[] }
   | { kind: "plain"; command: string };
+
+// The arguments of one client method.
+export type MethodArgs<M extends keyof Client> = Parameters<Client[M]>[0];
+
+// A route whose key arguments are arguments of method M.
+type RouteFor<M extends keyof Client> = MethodRoute & {
+  keyArgs?: readonly (keyof MethodArgs<M> & string)[];
+};
 
 const command = <C extends string>(name: C) => ({ kind: "command", command: name }) as const;
 const query = <Q extends string>(name: Q) => ({ kind: "query", query: name }) as const;
+// Marks a read as cached, keyed by the named arguments.
+const cached = <R extends object, const K extends readonly string[]>(route: R, ...keyArgs: K) =>
+  ({ ...route, keyArgs }) as const;
 
 // Every client method, once. The real client, the stub client and the test
 // fakes are all made from this table.
 export const clientMethods = {
-  diagnose: command("diagnose"),
-  loadConfig: command("load_config"),
+  diagnose: cached(command("diagnose")),
+  loadConfig: cached(command("load_config")),
   saveConfig: command("save_config"),
-  loadPreferences: command("load_preferences"),
+  loadPreferences: cached(command("load_preferences")),
   savePreferences: command("save_preferences"),
-  loadLibraryFiles: command("load_library_files"),
-  listVoices: command("list_voices"),
+  loadLibraryFiles: cached(command("load_library_files")),
+  listVoices: cached(command("list_voices")),
   speak: command("speak"),
   play: command("play"),
   insertStudyLog: command("insert_study_log"),
   searchInDictionary: command("search_in_dictionary"),
   revealLibraryDirectory: command("reveal_library_directory"),
-  returnError: command("return_error"),
+  returnError: cached(command("return_error")),
   toggleDevtools: { kind: "plain", command: "toggle_devtools" },
-  fetchStudyLogSentenceSummaries: query("fetch_study_log_sentence_summaries"),
-  fetchStudyLogFileSummary: query("fetch_study_log_file_summary"),
-  fetchStudyLogFileSummaryDailyStack: query("fetch_study_log_file_summary_daily_stack"),
-  fetchStudyLogDailySummaries: query("fetch_study_log_daily_summaries"),
-  fetchTotalStudyLogSummary: query("fetch_total_study_log_summary"),
-  fetchReviewRecords: query("fetch_review_records"),
+  fetchStudyLogSentenceSummaries: cached(query("fetch_study_log_sentence_summaries"), "filePath"),
+  fetchStudyLogFileSummary: cached(query("fetch_study_log_file_summary"), "filePath"),
+  fetchStudyLogFileSummaryDailyStack: cached(
+    query("fetch_study_log_file_summary_daily_stack"),
+    "filePath",
+    "fromDate",
+    "toDate",
+  ),
+  // The dates are deliberately not part of the key: one cache entry whatever
+  // the range, refreshed with the range of the render that fetches.
+  fetchStudyLogDailySummaries: cached(query("fetch_study_log_daily_summaries")),
+  fetchTotalStudyLogSummary: cached(query("fetch_total_study_log_summary")),
+  // The review schedule reads the records and the signature together, and
+  // the cache keeps the due times it makes of them under the records' key.
+  fetchReviewRecords: cached(query("fetch_review_records")),
   fetchReviewLogSignature: query("fetch_review_log_signature"),
-  fetchStudyDayCounts: query("fetch_study_day_counts"),
-  fetchStudyLogDailyMistakeCounts: query("fetch_study_log_daily_mistake_counts"),
-  fetchTotalMistakeCount: query("fetch_total_mistake_count"),
-  fetchRecentMistakePositions: query("fetch_recent_mistake_positions"),
-} as const satisfies Record<keyof Client, MethodRoute>;
+  fetchStudyDayCounts: cached(query("fetch_study_day_counts")),
+  // Keyed like the daily summaries: one entry whatever the range.
+  fetchStudyLogDailyMistakeCounts: cached(query("fetch_study_log_daily_mistake_counts")),
+  fetchTotalMistakeCount: cached(query("fetch_total_mistake_count")),
+  // Keyed like the daily summaries: one entry whatever the first day.
+  fetchRecentMistakePositions: cached(query("fetch_recent_mistake_positions")),
+  listBackups: cached(command("list_backups")),
+  restoreBackup: command("restore_backup"),
+  exportStudyLog: command("export_study_log"),
+  importStudyLog: command("import_study_log"),
+} as const satisfies { [M in keyof Client]: RouteFor<M> };
 
 export type MethodName = keyof typeof clientMethods;
 

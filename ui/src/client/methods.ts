@@ -1,7 +1,7 @@
 import type { Invoke } from "./bridge";
 import { toCamelKeys, toSnakeKeys } from "./keys";
 import type { QueryName } from "./methodTable";
-import { renderQuery } from "./renderQuery";
+import { type QueryValue, renderQuery } from "./renderQuery";
 
 export type Method<A, R> = (args: A) => Promise<R>;
 
@@ -38,7 +38,7 @@ export function queryMethod<A extends object, R>(
     let sql: string;
     try {
       if (template === undefined) throw new Error(`no template for query ${query}`);
-      sql = renderQuery(template, args as Record<string, unknown>);
+      sql = renderQuery(template, args as Record<string, QueryValue>);
     } catch (error) {
       console.error(`${query} error`, error);
       return Promise.reject(error);

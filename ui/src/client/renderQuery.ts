@@ -9,7 +9,13 @@ export function sqlStringLiteral(value: string): string {
   return `'${value.replaceAll("'", "''")}'`;
 }
 
-export function renderQuery(template: string, values: Record<string, unknown>): string {
+// What a placeholder may stand for.
+export type QueryValue = string | number | boolean | null | undefined;
+
+export function renderQuery(
+  template: string,
+  values: Readonly<Record<string, QueryValue>>,
+): string {
   return template.replace(placeholder, (_match, name: string) => {
     const value = values[name];
     if (value === undefined || value === null) {

@@ -25,6 +25,11 @@ export interface DiagnoseResponse {
   version: string;
   ttsFeature: TtsFeature;
   ttsVoices: Voice[];
+  // The voice that speaks while none is chosen in the settings; null when the
+  // speech service's own default does (absent from older answers).
+  defaultVoice?: Voice | null;
+  // Problems met while collecting the report, and a failed automatic backup.
+  errorMessages?: string[];
 }
 
 export interface Config {
@@ -72,6 +77,8 @@ export interface LoadLibraryFilesResponse {
 
 export interface ListVoicesResponse {
   voices: Voice[];
+  // The voice that speaks while none is chosen: the recommended one.
+  defaultVoiceId?: string | null;
 }
 
 export interface SpeakRequest {
@@ -268,4 +275,43 @@ export interface DailyMistakeCount {
 export interface BackendError {
   name: string;
   message: string;
+}
+
+// One automatic backup of the study log.
+export interface Backup {
+  path: string;
+  // The copy's time, milliseconds since the epoch.
+  createdAt: number;
+  recordCount: number;
+  sizeBytes: number;
+}
+
+export interface ListBackupsResponse {
+  backups: Backup[];
+}
+
+export interface RestoreBackupRequest {
+  path: string;
+}
+
+export interface ExportStudyLogRequest {
+  path: string;
+  format: "backup" | "csv";
+}
+
+export interface ExportStudyLogResponse {
+  recordCount: number;
+}
+
+export interface ImportStudyLogRequest {
+  path: string;
+}
+
+// What an import added, and the settings and preferences the file carried,
+// offered to the learner (null when it had none).
+export interface ImportStudyLogResponse {
+  added: number;
+  alreadyPresent: number;
+  config: Config | null;
+  preferences: Preferences | null;
 }

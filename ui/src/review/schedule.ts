@@ -1,6 +1,6 @@
 import type { Grade } from "ts-fsrs";
 import type { LibraryWithMeta, ReviewRecordRow, SentenceInfo } from "../client/types";
-import { sentenceKey } from "../screens/practice/PracticeState";
+import { sentenceKey } from "../sentences/sentences";
 import { gradeFromTyping } from "./grade";
 import { pageCardStore } from "./pageCardStore";
 import { type LogPosition, ReviewFeed, type Reviews, ScheduledCards } from "./scheduledCards";

@@ -1,29 +1,38 @@
-import { useQuery } from "@tanstack/react-query";
 import { useMemo } from "react";
-import { liveFetchOptions, useLibraryFiles } from "../client/cachedQueries";
-import { useClient } from "../client/ClientContext";
+import {
+  type CachedRead,
+  liveFetchOptions,
+  useCachedRead,
+  useLibraryFiles,
+} from "../client/cachedQueries";
+import { methodQueryKey } from "../client/queryKeys";
 import type { LibraryWithMeta, SentenceInfo } from "../client/types";
 import { readDueTimes } from "./readDueTimes";
-import { dueCountAcrossLibraries, dueSentencesOfLibrary } from "./schedule";
+import { dueCountAcrossLibraries, dueSentencesOfLibrary, type DueTimes } from "./schedule";
 
 export interface Loaded<T> {
   data?: T;
   error?: unknown;
 }
 
-// When every studied sentence of the libraries is next due: one entry shared
-// by the library cards, the start panel and the statistics screen, read
-// afresh each time a screen showing it is shown and on focus. The libraries
-// are read once a page, so they need not be part of the key.
+// When every studied sentence of the libraries is next due, as the schedule
+// makes it of the review records (and the log's signature): the cache keeps
+// it under the records' key. The libraries are read once a page, so they
+// need not be part of the key.
+const dueTimesRead = (libraries: readonly LibraryWithMeta[] | undefined): CachedRead<DueTimes> => ({
+  queryKey: methodQueryKey("fetchReviewRecords", {}),
+  fetch: (client) => readDueTimes(client, libraries!),
+});
+
+// The due times: one entry shared by the library cards, the start panel and
+// the statistics screen, read afresh each time a screen showing it is shown
+// and on focus.
 function useDueTimes() {
-  const client = useClient();
   const libraries = useLibraryFiles();
   const list = libraries.data?.libraryWithMetas;
-  const dueTimes = useQuery({
-    queryKey: ["review_due_times"],
-    queryFn: () => readDueTimes(client, list!),
-    enabled: list !== undefined,
+  const dueTimes = useCachedRead(dueTimesRead(list), {
     ...liveFetchOptions,
+    enabled: list !== undefined,
   });
   return { libraries: list, dueTimes, error: libraries.error ?? dueTimes.error ?? undefined };
 }

@@ -1,6 +1,5 @@
 import type { LibraryWithMeta, RecentMistakePosition } from "../client/types";
-import { sentenceKey } from "../screens/practice/PracticeState";
-import { sentenceTokens } from "../screens/practice/end/sentenceTokens";
+import { isWordToken, sentenceKey, sentenceTokens } from "../sentences/sentences";
 import { formatYmd } from "../shell/format";
 
 export interface WeakWord {
@@ -13,10 +12,6 @@ export interface WeakWord {
 export const WEAK_WORD_DAYS = 30;
 export const WEAK_WORD_LIMIT = 20;
 
-// Whether a token of the end screen's tokenisation is a word rather than a
-// space or punctuation.
-const isWord = (token: string) => /[A-Za-z]/.test(token);
-
 // The words of a sentence that hold at least one of the mistake positions
 // (in characters of the sentence, as the dictation counts them: by code
 // point), each once. A mistake on a space or on punctuation belongs to no
@@ -24,7 +19,7 @@ const isWord = (token: string) => /[A-Za-z]/.test(token);
 export function wordsWithMistakes(text: string, positions: readonly number[]): string[] {
   const wordAt: (string | undefined)[] = [];
   for (const token of sentenceTokens(text)) {
-    for (const _character of token) wordAt.push(isWord(token) ? token : undefined);
+    for (const _character of token) wordAt.push(isWordToken(token) ? token : undefined);
   }
   const words = new Set<string>();
   for (const position of positions) {

@@ -24,7 +24,10 @@ describe("count-up pieces", () => {
     vi.useRealTimers();
   });
 
-  const advance = (ms: number) => act(() => vi.advanceTimersByTime(ms));
+  const advance = (ms: number) =>
+    act(() => {
+      vi.advanceTimersByTime(ms);
+    });
 
   it("counts from 0 and ends exactly at the target", () => {
     renderWithProviders(<CountUpNumber caption="学習した回数" value={1234} />);

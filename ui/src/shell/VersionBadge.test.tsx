@@ -33,7 +33,7 @@ describe("VersionBadge", () => {
 
   it("takes the place of the label the page's entry drew from the same answer", async () => {
     const answer = Promise.resolve({ version: "0.38.0", ttsFeature: {}, ttsVoices: [] });
-    showVersionEarly(answer);
+    void showVersionEarly(answer);
     await answer;
     const early = document.getElementById("early-version-badge")!;
     // Whether the badge was there when the label went: no frame without either.

@@ -36,21 +36,27 @@ export function fakeBridge(handlers: Record<string, CommandHandler>): FakeBridge
   return { invoke, calls };
 }
 
-// The review schedule and the study calendar sit beside the screens' first
-// content and read their own queries. Unless a test gives its own answers,
-// these answer "no study records" and, for the schedule's library lookup on
-// the statistics screen, "no libraries", so that tests of that first content
-// need not announce them.
-const reviewDefaults: Partial<Client> = {
+// Answers that many screens' tests name: the study log holds no records
+// (the review schedule's reads, the study calendar's day counts and the weak
+// words' mistakes), the library folder holds no libraries, and the stored
+// preferences are the defaults.
+export const noStudyRecords: Pick<
+  Client,
+  | "fetchReviewLogSignature"
+  | "fetchReviewRecords"
+  | "fetchStudyDayCounts"
+  | "fetchRecentMistakePositions"
+> = {
   ...studyLogClient([]),
   fetchStudyDayCounts: () => Promise.resolve([]),
   fetchRecentMistakePositions: () => Promise.resolve([]),
+};
+
+export const noLibraries: Pick<Client, "loadLibraryFiles"> = {
   loadLibraryFiles: () => Promise.resolve({ libraryWithMetas: [], warnings: [] }),
 };
 
-// The preferences are read by every screen that shows or uses one. Unless a
-// test gives its own answer, the stored record is the defaults.
-const preferenceDefaults: Partial<Client> = {
+export const defaultStoredPreferences: Pick<Client, "loadPreferences"> = {
   loadPreferences: () => Promise.resolve({ preferences: { playbackRate: 1.0, dailyGoal: 20 } }),
 };
 
@@ -60,8 +66,6 @@ export function fakeClient(methods: Partial<Client> = {}): Client {
   return clientFromTable(
     (name) =>
       methods[name] ??
-      reviewDefaults[name] ??
-      preferenceDefaults[name] ??
       ((args: unknown) => {
         unexpectedCalls.push(`client: ${name} ${JSON.stringify(args)}`);
         return Promise.reject(new Error(`unexpected call of ${name}`));

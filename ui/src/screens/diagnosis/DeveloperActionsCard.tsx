@@ -43,7 +43,7 @@ export function DeveloperActionsCard() {
             variant="contained"
             color="error"
             fullWidth
-            onClick={() => navigate("/error_test")}
+            onClick={() => void navigate("/error_test")}
           >
             発生させる
           </Button>

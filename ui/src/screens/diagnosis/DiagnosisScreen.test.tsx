@@ -24,6 +24,7 @@ const diagnosis: DiagnoseResponse = {
     { id: "fake/robin", name: "Robin", language: "en-GB", gender: null },
     { id: "fake/alice", name: "Alice", language: "en-US", gender: "Female" },
   ],
+  defaultVoice: { id: "fake/alice", name: "Alice", language: "en-US", gender: "Female" },
 };
 
 async function renderDiagnosis(methods: Partial<Client> = {}) {
@@ -51,12 +52,22 @@ describe("DiagnosisScreen", () => {
       ["utteranceCallbacks", "false"],
       ["voice", "true"],
       ["volume", "false"],
+      ["音声を選んでいないとき", "Alice (en-US / Female) [fake/alice]"],
     ];
     const shown = screen.getAllByRole("textbox").map((field) => {
       expect(field).toBeDisabled();
       return [field.getAttribute("aria-label"), (field as HTMLInputElement).value];
     });
     expect(shown).toEqual(fields);
+  });
+
+  it("says that the speech service's own voice speaks when there is no default voice", async () => {
+    await renderDiagnosis({
+      diagnose: vi.fn().mockResolvedValue({ ...diagnosis, defaultVoice: null }),
+    });
+    expect(screen.getByRole("textbox", { name: "音声を選んでいないとき" })).toHaveValue(
+      "読み上げサービスの既定の音声",
+    );
   });
 
   it("lists the voices in the order received, each cell spaced", async () => {
@@ -113,5 +124,19 @@ describe("DiagnosisScreen", () => {
     await screen.findByText("エラーが発生しました");
     expect(screen.getByText("diagnose failed")).toBeInTheDocument();
     expect(console.error).toHaveBeenCalledWith(failure);
+  });
+
+  it("shows the problems the report carries, such as a failed backup", async () => {
+    const message = 'failed to back up the study log into "/home/u/backups": Io(...)';
+    const diagnose = vi.fn().mockResolvedValue({ ...diagnosis, errorMessages: [message] });
+    await renderDiagnosis({ diagnose });
+
+    expect(await screen.findByText("お知らせ")).toBeInTheDocument();
+    expect(screen.getByText(message)).toBeInTheDocument();
+  });
+
+  it("shows no notice card when the report has no problem", async () => {
+    await renderDiagnosis();
+    expect(screen.queryByText("お知らせ")).not.toBeInTheDocument();
   });
 });

@@ -32,6 +32,7 @@ const listRoutes = [
 function show(response: LoadLibraryFilesResponse, summaries: Record<string, [number, number]>) {
   const revealLibraryDirectory = vi.fn(() => Promise.resolve(null));
   const client = fakeClient({
+    ...studyLogClient([]),
     loadLibraryFiles: () => Promise.resolve(response),
     fetchStudyLogFileSummary: ({ filePath }) => {
       const [completedSentenceCount, studyingSentenceCount] = summaries[filePath];
@@ -118,6 +119,7 @@ describe("LibraryListScreen", () => {
   ] as const)("shows the error page when %s fails", async (_n, method) => {
     const failure = { name: "Generic", message: "broken" };
     const client = fakeClient({
+      ...studyLogClient([]),
       loadLibraryFiles: () =>
         Promise.resolve({ libraryWithMetas: [library("a", 1)], warnings: [] }),
       fetchStudyLogFileSummary: () =>

@@ -3,7 +3,8 @@ import { describe, expect, it, vi } from "vitest";
 import type { Client } from "../../client/Client";
 import type { LibraryWithMeta } from "../../client/types";
 import { ScreenFrame } from "../../shell/ScreenFrame";
-import { fakeClient } from "../../test/fakes";
+import { defaultStoredPreferences, fakeClient } from "../../test/fakes";
+import { studyLogClient } from "../../test/studyLog";
 import { renderWithProviders } from "../../test/render";
 import { PracticeProvider, type PracticeDefaults } from "./PracticeProvider";
 
@@ -30,6 +31,7 @@ const libraries = [
 
 function show(path: string, methods: Partial<Client> = {}, defaults: PracticeDefaults = {}) {
   const client = fakeClient({
+    ...defaultStoredPreferences,
     loadLibraryFiles: () => Promise.resolve({ libraryWithMetas: libraries, warnings: [] }),
     ...methods,
   });
@@ -89,6 +91,7 @@ describe("PracticeProvider", () => {
     const speak = vi.fn(() => Promise.resolve(null));
     show(`/dictation?path=${encodeURIComponent(libraries[0].path)}`, {
       speak,
+      ...studyLogClient([]),
       fetchStudyLogFileSummary: () =>
         Promise.resolve([{ completedSentenceCount: 0, studyingSentenceCount: 0 }]),
       fetchStudyLogSentenceSummaries: () => Promise.resolve([]),

@@ -1,11 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { LibraryWithMeta, SentenceInfo } from "../../client/types";
-import {
-  type PracticeOutcome,
-  PracticeState,
-  type SentencePlayer,
-  sentenceKey,
-} from "./PracticeState";
+import { type PracticeOutcome, PracticeState, type SentencePlayer } from "./PracticeState";
 
 const sentences: SentenceInfo[] = [
   { id: "a", text: "One.", translation: "一" },
@@ -148,15 +143,5 @@ describe("PracticeState guards", () => {
     ["play past the last sentence", () => pastTheEnd.play(), "cannot play"],
   ])("refuses to %s", (_name, apply, message) => {
     expect(apply()).toEqual({ ok: false, error: message });
-  });
-});
-
-describe("sentenceKey", () => {
-  it.each([
-    [{ id: "s1", text: "Hi.", translation: "" }, "s1"],
-    [{ id: null, text: "Hi.", translation: "" }, "Hi."],
-    [{ text: "Hi.", translation: "" }, "Hi."],
-  ])("of %o is %s", (sentence, key) => {
-    expect(sentenceKey(sentence)).toBe(key);
   });
 });

@@ -25,12 +25,6 @@ export type SentencePlayer = (
 // a refused operation leaves the state as it was.
 export type PracticeOutcome = { ok: true; state: PracticeState } | { ok: false; error: string };
 
-// The key a sentence is stored and matched under: its id, or its text when
-// it has none.
-export function sentenceKey(sentence: SentenceInfo): string {
-  return sentence.id ?? sentence.text;
-}
-
 interface Fields {
   status: PracticeStatus;
   player: SentencePlayer;

@@ -2,7 +2,7 @@ import { useCallback } from "react";
 import type { Client } from "../../client/Client";
 import { useClient } from "../../client/ClientContext";
 import type { LibraryWithMeta, SentenceInfo } from "../../client/types";
-import { usePreferences } from "../../preferences/PreferencesContext";
+import { usePreferences } from "../../preferences/usePreferences";
 import { listeningFields } from "../../preferences/listening";
 import { defaultSpeed, rateField } from "../../preferences/speed";
 import type { SentencePlayer } from "./PracticeState";

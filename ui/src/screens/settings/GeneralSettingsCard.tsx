@@ -1,6 +1,7 @@
 import Box from "@mui/material/Box";
 import Button from "@mui/material/Button";
 import CardHeader from "@mui/material/CardHeader";
+import Chip from "@mui/material/Chip";
 import MenuItem from "@mui/material/MenuItem";
 import Stack from "@mui/material/Stack";
 import TextField from "@mui/material/TextField";
@@ -14,7 +15,7 @@ import { voiceLabel } from "./voiceLabel";
 // The library directory (typed, or chosen with the shell's folder picker),
 // the speech voice, the daily goal and the repeat count.
 export function GeneralSettingsCard({ form }: { form: SettingsForm }) {
-  const { edited, voices = [], dailyGoal } = form;
+  const { edited, voices = [], defaultVoiceId, dailyGoal } = form;
   if (!edited || !dailyGoal) return null;
   return (
     <RaisedCard>
@@ -46,6 +47,9 @@ export function GeneralSettingsCard({ form }: { form: SettingsForm }) {
               {voices.map((voice) => (
                 <MenuItem key={voice.id} value={voice.id}>
                   {voiceLabel(voice)}
+                  {voice.id === defaultVoiceId && (
+                    <Chip label="おすすめ" size="small" color="primary" sx={{ ml: 1 }} />
+                  )}
                 </MenuItem>
               ))}
             </TextField>

@@ -2,7 +2,7 @@ import FormControlLabel from "@mui/material/FormControlLabel";
 import Radio from "@mui/material/Radio";
 import RadioGroup from "@mui/material/RadioGroup";
 import { useLog } from "../../client/LogContext";
-import { usePreferences } from "../../preferences/PreferencesContext";
+import { usePreferences } from "../../preferences/usePreferences";
 import { repeatCountOf, repeatCounts } from "../../preferences/listening";
 import { FormRow } from "./FormTable";
 

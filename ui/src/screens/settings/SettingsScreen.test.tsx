@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Client } from "../../client/Client";
 import type { Config, Voice } from "../../client/types";
-import { fakeClient } from "../../test/fakes";
+import { defaultStoredPreferences, fakeClient } from "../../test/fakes";
 import { renderWithProviders } from "../../test/render";
 import { SettingsScreen } from "./SettingsScreen";
 
@@ -17,8 +17,10 @@ const loaded: Config = { libraryRootPath: "/home/u/quillora", voiceId: null };
 
 function settingsClient(methods: Partial<Client> = {}) {
   return fakeClient({
+    ...defaultStoredPreferences,
     loadConfig: vi.fn().mockResolvedValue({ config: loaded }),
     listVoices: vi.fn().mockResolvedValue({ voices }),
+    listBackups: vi.fn().mockResolvedValue({ backups: [] }),
     ...methods,
   });
 }
@@ -66,6 +68,20 @@ describe("SettingsScreen", { timeout: 15_000 }, () => {
       "Kenji (ja-JP )",
     ]);
     expect(console.info).toHaveBeenCalledWith({ voices });
+  });
+
+  it("marks the voice that speaks while none is chosen as recommended", async () => {
+    const listed = { voices, defaultVoiceId: "fake/robin" };
+    await renderSettings(settingsClient({ listVoices: vi.fn().mockResolvedValue(listed) }));
+
+    await userEvent.click(screen.getByRole("combobox", quick));
+    const options = within(screen.getByRole("listbox", quick)).getAllByRole("option", quick);
+    expect(options.map((option) => option.textContent)).toEqual([
+      "Alice (en-US / Female)",
+      "Robin (en-GB )おすすめ",
+      "Kenji (ja-JP )",
+    ]);
+    expect(console.info).toHaveBeenCalledWith(listed);
   });
 
   it("enables Save only while the edited record differs from the saved one", async () => {
@@ -222,5 +238,125 @@ describe("SettingsScreen", { timeout: 15_000 }, () => {
     const { router } = await renderSettings();
     await userEvent.click(screen.getByRole("button", { name: button, ...quick }));
     expect(router.state.location.pathname).toBe(path);
+  });
+
+  // Opening MUI's dialog in jsdom takes seconds on a loaded machine.
+  describe("学習記録", { timeout: 30_000 }, () => {
+    const backup = {
+      path: "/home/u/.local/share/com.quillora.app/backups/study-log-2026-12-16.db",
+      createdAt: new Date(2026, 11, 16, 21, 5).getTime(),
+      recordCount: 42,
+      sizeBytes: 20480,
+    };
+    const dialogAnswer = (answers: Record<string, string | null>) => {
+      const invoke = vi.fn((command: string) => Promise.resolve(answers[command] ?? null));
+      window.__QUILLORA__ = { invoke };
+      return invoke;
+    };
+    const status = () => screen.findByRole("status", quick);
+
+    it("lists the backups and restores one after asking, then reads everything again", async () => {
+      const listBackups = vi.fn().mockResolvedValue({ backups: [backup] });
+      const restoreBackup = vi.fn().mockResolvedValue({});
+      await renderSettings(settingsClient({ listBackups, restoreBackup }));
+
+      expect(await screen.findByText("2026/12/16 21:05（42件・20.0 KB）")).toBeInTheDocument();
+      await userEvent.click(screen.getByRole("button", { name: "この時点に戻す", ...quick }));
+      await userEvent.click(await screen.findByRole("button", { name: "戻す", ...quick }));
+
+      expect(restoreBackup).toHaveBeenCalledWith({ path: backup.path });
+      expect(await status()).toHaveTextContent("学習記録をこの時点に戻しました");
+      await vi.waitFor(() => expect(listBackups).toHaveBeenCalledTimes(2));
+    });
+
+    it("shows why a restore was refused", async () => {
+      const failure = {
+        name: "Generic",
+        message: "failed to restore the backup: the study log is damaged (x)",
+      };
+      await renderSettings(
+        settingsClient({
+          listBackups: vi.fn().mockResolvedValue({ backups: [backup] }),
+          restoreBackup: vi.fn().mockRejectedValue(failure),
+        }),
+      );
+      await userEvent.click(
+        await screen.findByRole("button", { name: "この時点に戻す", ...quick }),
+      );
+      await userEvent.click(await screen.findByRole("button", { name: "戻す", ...quick }));
+      expect(await status()).toHaveTextContent(
+        "戻せませんでした: failed to restore the backup: the study log is damaged (x)",
+      );
+    });
+
+    it.each([
+      ["書き出す", "backup", /^study-log-\d{4}-\d{2}-\d{2}\.quillora-backup$/],
+      ["CSVで書き出す", "csv", /^study-log-\d{4}-\d{2}-\d{2}\.csv$/],
+    ])("%s writes to the file chosen in the save dialog", async (button, format, suggested) => {
+      const invoke = dialogAnswer({ "plugin:dialog|save": "/out/mine" });
+      const exportStudyLog = vi.fn().mockResolvedValue({ recordCount: 7 });
+      await renderSettings(settingsClient({ exportStudyLog }));
+
+      await userEvent.click(screen.getByRole("button", { name: button, ...quick }));
+
+      expect(await status()).toHaveTextContent("7件の記録を書き出しました: /out/mine");
+      expect(exportStudyLog).toHaveBeenCalledWith({ path: "/out/mine", format });
+      const [, sent] = invoke.mock.calls[0] as unknown as [
+        string,
+        { options: { defaultPath: string } },
+      ];
+      expect(sent.options.defaultPath).toMatch(suggested);
+    });
+
+    it("does nothing when the save dialog is cancelled", async () => {
+      dialogAnswer({});
+      const exportStudyLog = vi.fn();
+      await renderSettings(settingsClient({ exportStudyLog }));
+      await userEvent.click(screen.getByRole("button", { name: "書き出す", ...quick }));
+      await vi.waitFor(() =>
+        expect(screen.getByRole("button", { name: "書き出す", ...quick })).toBeEnabled(),
+      );
+      expect(exportStudyLog).not.toHaveBeenCalled();
+      expect(screen.queryByRole("status", quick)).not.toBeInTheDocument();
+    });
+
+    it("imports the chosen file and offers its settings without applying them", async () => {
+      const invoke = dialogAnswer({ "plugin:dialog|open": "/in/other.quillora-backup" });
+      const offeredConfig = { libraryRootPath: "/other/lib", voiceId: null };
+      const importStudyLog = vi.fn().mockResolvedValue({
+        added: 3,
+        alreadyPresent: 1,
+        config: offeredConfig,
+        preferences: { playbackRate: 0.8, dailyGoal: 40 },
+      });
+      const saveConfig = vi.fn().mockResolvedValue({});
+      const savePreferences = vi.fn().mockResolvedValue({});
+      const loadConfig = vi.fn().mockResolvedValue({ config: loaded });
+      await renderSettings(
+        settingsClient({ importStudyLog, saveConfig, savePreferences, loadConfig }),
+      );
+
+      await userEvent.click(screen.getByRole("button", { name: "取り込む", ...quick }));
+
+      expect(invoke).toHaveBeenCalledWith(
+        "plugin:dialog|open",
+        { options: { directory: false, multiple: false } },
+        undefined,
+      );
+      expect(await status()).toHaveTextContent(
+        "3件の記録を取り込みました（1件はすでにありました）",
+      );
+      expect(importStudyLog).toHaveBeenCalledWith({ path: "/in/other.quillora-backup" });
+      expect(saveConfig).not.toHaveBeenCalled();
+      expect(savePreferences).not.toHaveBeenCalled();
+
+      loadConfig.mockResolvedValue({ config: offeredConfig });
+      await userEvent.click(screen.getByRole("button", { name: "ファイルの設定を使う", ...quick }));
+      await vi.waitFor(() => expect(pathField()).toHaveValue("/other/lib"));
+      expect(saveConfig).toHaveBeenCalledWith({ config: offeredConfig });
+      expect(savePreferences).toHaveBeenCalledWith({
+        preferences: { playbackRate: 0.8, dailyGoal: 40 },
+      });
+    });
   });
 });

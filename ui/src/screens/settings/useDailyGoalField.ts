@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { usePreferences } from "../../preferences/PreferencesContext";
+import { usePreferences } from "../../preferences/usePreferences";
 import { parseDailyGoal } from "../../preferences/dailyGoal";
 
 export interface DailyGoalField {

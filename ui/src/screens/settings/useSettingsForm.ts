@@ -1,7 +1,13 @@
-import { useCallback, useEffect, useState } from "react";
-import { useClient } from "../../client/ClientContext";
+import { useCallback, useMemo, useState } from "react";
+import {
+  type CachedRead,
+  type FetchOptions,
+  methodRead,
+  useCachedRead,
+} from "../../client/cachedQueries";
+import { saveConfigWrite, useCachedWrite } from "../../client/cachedWrites";
 import { pickFolder } from "../../client/folderDialog";
-import { useLog } from "../../client/LogContext";
+import { type Log, useLog } from "../../client/LogContext";
 import type { Config, Voice } from "../../client/types";
 import { type DailyGoalField, useDailyGoalField } from "./useDailyGoalField";
 
@@ -17,6 +23,8 @@ export function settingsChanged(saved: Config, edited: Config): boolean {
 export interface SettingsForm {
   edited?: Config;
   voices?: Voice[];
+  // The voice that speaks while none is chosen, marked as recommended.
+  defaultVoiceId?: string | null;
   dailyGoal?: DailyGoalField;
   changed: boolean;
   // Something changed and every field holds a value it accepts.
@@ -27,29 +35,59 @@ export interface SettingsForm {
   save(): void;
 }
 
+// Read afresh each time the screen is shown, and only then: the form is not
+// replaced under the learner's hands.
+const settingsFetchOptions: FetchOptions = {
+  staleTime: 0,
+  refetchOnMount: "always",
+  refetchOnWindowFocus: false,
+  refetchOnReconnect: false,
+};
+
+// A read whose failure, and if `logResult` its result, reach the log sink.
+function logged<R>(read: CachedRead<R>, log: Log, logResult: boolean): CachedRead<R> {
+  return {
+    queryKey: read.queryKey,
+    fetch: (client) =>
+      read.fetch(client).then(
+        (result) => (logResult ? log.info(result) : result),
+        (error: unknown) => Promise.reject(log.error(error)),
+      ),
+  };
+}
+
 // The settings screen's state: the record as last loaded or saved, the
 // working copy in the form and the voice list, loaded each time the screen is
 // shown, and the daily goal from the preferences. Save writes what changed:
 // the settings, the preferences or both. Failures only reach the log sink.
 export function useSettingsForm(): SettingsForm {
-  const client = useClient();
   const log = useLog();
-  const [saved, setSaved] = useState<Config>();
-  const [edited, setEdited] = useState<Config>();
-  const [voices, setVoices] = useState<Voice[]>();
+  const configRead = useMemo(() => logged(methodRead("loadConfig", {}), log, false), [log]);
+  const voicesRead = useMemo(() => logged(methodRead("listVoices", {}), log, true), [log]);
+  const config = useCachedRead(configRead, settingsFetchOptions);
+  const voiceList = useCachedRead(voicesRead, settingsFetchOptions);
+  const saveConfig = useCachedWrite(saveConfigWrite);
+  // What this showing of the screen read (a failed read shows nothing), then
+  // what it saved.
+  const saved = config.isFetchedAfterMount && !config.error ? config.data?.config : undefined;
+  const voices =
+    voiceList.isFetchedAfterMount && !voiceList.error ? voiceList.data?.voices : undefined;
+  // The voice that speaks while none is chosen; null when the service's own does.
+  const defaultVoiceId =
+    voiceList.isFetchedAfterMount && !voiceList.error
+      ? (voiceList.data?.defaultVoiceId ?? null)
+      : undefined;
+  const [editedCopy, setEdited] = useState<Config>();
+  const edited = editedCopy ?? saved;
   const dailyGoal = useDailyGoalField();
 
-  useEffect(() => {
-    client.loadConfig({}).then(({ config }) => {
-      setSaved(config);
-      setEdited(config);
-    }, log.error);
-    client.listVoices({}).then((result) => setVoices(log.info(result).voices), log.error);
-  }, [client, log]);
-
   const edit = useCallback(
-    (change: Partial<Config>) => setEdited((current) => current && { ...current, ...change }),
-    [],
+    (change: Partial<Config>) =>
+      setEdited((current) => {
+        const base = current ?? saved;
+        return base && { ...base, ...change };
+      }),
+    [saved],
   );
 
   const configChanged =
@@ -58,6 +96,7 @@ export function useSettingsForm(): SettingsForm {
   return {
     edited,
     voices,
+    defaultVoiceId,
     dailyGoal,
     changed,
     canSave: changed && dailyGoal?.goal !== undefined,
@@ -71,12 +110,7 @@ export function useSettingsForm(): SettingsForm {
     save: () => {
       if (!edited || !dailyGoal) return;
       const config = edited;
-      if (configChanged) {
-        client.saveConfig({ config }).then((result) => {
-          log.info(result);
-          setSaved(config);
-        }, log.error);
-      }
+      if (configChanged) saveConfig({ config }).then(log.info, log.error);
       if (dailyGoal.changed) dailyGoal.save().then(log.info, log.error);
     },
   };

@@ -5,7 +5,7 @@ import type { Theme } from "@mui/material/styles";
 import Typography from "@mui/material/Typography";
 import { liveFetchOptions, useStudyDayCounts } from "../../client/cachedQueries";
 import { useLog } from "../../client/LogContext";
-import { usePreferences } from "../../preferences/PreferencesContext";
+import { usePreferences } from "../../preferences/usePreferences";
 import { goalPercent } from "../../preferences/dailyGoal";
 import { formatYmd } from "../../shell/format";
 import { RaisedCard } from "../../shell/RaisedCard";

@@ -2,7 +2,12 @@ import { act, screen } from "@testing-library/react";
 import { focusManager } from "@tanstack/react-query";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StudyLogDailySummary, TotalStudyLogSummary } from "../../client/types";
-import { fakeClient } from "../../test/fakes";
+import {
+  defaultStoredPreferences,
+  fakeClient,
+  noLibraries,
+  noStudyRecords,
+} from "../../test/fakes";
 import { renderWithProviders } from "../../test/render";
 import { ScreenFrame } from "../../shell/ScreenFrame";
 import { StatisticsScreen } from "./StatisticsScreen";
@@ -38,6 +43,10 @@ const noTotals: TotalStudyLogSummary = {
   durationMs: 0,
   days: 0,
 };
+
+// The study habits and the weak words beside the figures: nothing studied,
+// no libraries, the default preferences.
+const besideTheFigures = { ...noStudyRecords, ...noLibraries, ...defaultStoredPreferences };
 
 // The mistake figures, left unanswered where a test is about the others.
 const mistakesPending = {
@@ -96,6 +105,7 @@ describe("StatisticsScreen", () => {
     const fetchTotalStudyLogSummary = vi.fn().mockResolvedValue([noTotals]);
     const { container } = renderWithProviders(<StatisticsScreen />, {
       client: fakeClient({
+        ...besideTheFigures,
         fetchStudyLogDailySummaries,
         fetchTotalStudyLogSummary,
         ...mistakesPending,
@@ -122,6 +132,7 @@ describe("StatisticsScreen", () => {
     });
     const { container } = renderWithProviders(<StatisticsScreen />, {
       client: fakeClient({
+        ...besideTheFigures,
         ...mistakesPending,
         fetchStudyLogDailySummaries: () => Promise.resolve(rows),
         fetchTotalStudyLogSummary: () => new Promise(() => {}),
@@ -161,6 +172,7 @@ describe("StatisticsScreen", () => {
   ])("shows the three totals for %s", async (_case, totals, shown) => {
     renderWithProviders(<StatisticsScreen />, {
       client: fakeClient({
+        ...besideTheFigures,
         ...mistakesPending,
         fetchStudyLogDailySummaries: () => new Promise(() => {}),
         fetchTotalStudyLogSummary: () => Promise.resolve([totals]),
@@ -179,6 +191,7 @@ describe("StatisticsScreen", () => {
     let answerDaily: (rows: StudyLogDailySummary[]) => void = () => {};
     renderWithProviders(<StatisticsScreen />, {
       client: fakeClient({
+        ...besideTheFigures,
         ...mistakesPending,
         fetchStudyLogDailySummaries: () => new Promise((resolve) => (answerDaily = resolve)),
         fetchTotalStudyLogSummary: () => new Promise(() => {}),
@@ -205,6 +218,7 @@ describe("StatisticsScreen", () => {
       routes,
       path: "/stats",
       client: fakeClient({
+        ...besideTheFigures,
         fetchStudyLogDailySummaries,
         fetchTotalStudyLogSummary,
         ...mistakesPending,
@@ -234,6 +248,7 @@ describe("StatisticsScreen", () => {
   ])("logs a failure of the %s and shows the error page", async (_what, method) => {
     const failure = { name: "Generic", message: "failed to fetch record: no such table" };
     const client = fakeClient({
+      ...besideTheFigures,
       ...mistakesPending,
       fetchStudyLogDailySummaries: () => Promise.resolve(eightDays()),
       fetchTotalStudyLogSummary: () => Promise.resolve([noTotals]),
@@ -260,6 +275,7 @@ describe("StatisticsScreen", () => {
     const fetchStudyLogDailyMistakeCounts = vi.fn().mockResolvedValue(dailyMistakes);
     const { container } = renderWithProviders(<StatisticsScreen />, {
       client: fakeClient({
+        ...besideTheFigures,
         fetchStudyLogDailySummaries: () => Promise.resolve(eightDays()),
         fetchTotalStudyLogSummary: () => Promise.resolve([noTotals]),
         fetchTotalMistakeCount: () => Promise.resolve([{ mistakeCount: 7 }]),

@@ -2,7 +2,12 @@ import { screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LibraryWithMeta, ReviewRecordRow } from "../../client/types";
 import { ScreenFrame } from "../../shell/ScreenFrame";
-import { fakeClient } from "../../test/fakes";
+import {
+  defaultStoredPreferences,
+  fakeClient,
+  noLibraries,
+  noStudyRecords,
+} from "../../test/fakes";
 import { studyLogClient } from "../../test/studyLog";
 import { renderWithProviders } from "../../test/render";
 import { StudyHabitCells } from "./StudyHabitCells";
@@ -44,6 +49,7 @@ describe("StudyHabitCells", () => {
   it("shows the due sentences of all libraries, the calendar and the current streak", async () => {
     renderWithProviders(<StudyHabitCells />, {
       client: fakeClient({
+        ...defaultStoredPreferences,
         loadLibraryFiles: () =>
           Promise.resolve({
             libraryWithMetas: [library("a.yaml", ["1", "2"]), library("b.yaml", ["1"])],
@@ -83,7 +89,14 @@ describe("StudyHabitCells", () => {
       <ScreenFrame>
         <StudyHabitCells />
       </ScreenFrame>,
-      { client: fakeClient({ fetchReviewLogSignature: () => Promise.reject(failure) }) },
+      {
+        client: fakeClient({
+          ...noStudyRecords,
+          ...noLibraries,
+          ...defaultStoredPreferences,
+          fetchReviewLogSignature: () => Promise.reject(failure),
+        }),
+      },
     );
 
     await screen.findByText("エラーが発生しました");

@@ -1,7 +1,7 @@
 import Grid from "@mui/material/Grid";
 import { liveFetchOptions, useStudyDayCounts } from "../../client/cachedQueries";
 import { useLog } from "../../client/LogContext";
-import { usePreferences } from "../../preferences/PreferencesContext";
+import { usePreferences } from "../../preferences/usePreferences";
 import { calendarDays } from "../../review/calendarDays";
 import { currentStreak } from "../../review/streak";
 import { useDueCountAcrossLibraries } from "../../review/useDueSentences";

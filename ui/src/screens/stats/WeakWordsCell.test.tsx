@@ -2,7 +2,7 @@ import { fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LibraryWithMeta, RecentMistakePosition } from "../../client/types";
 import { ScreenFrame } from "../../shell/ScreenFrame";
-import { fakeClient } from "../../test/fakes";
+import { fakeClient, noLibraries } from "../../test/fakes";
 import { renderWithProviders } from "../../test/render";
 import { WeakWordsCell } from "./WeakWordsCell";
 
@@ -75,7 +75,12 @@ describe("WeakWordsCell", () => {
       <ScreenFrame>
         <WeakWordsCell />
       </ScreenFrame>,
-      { client: fakeClient({ fetchRecentMistakePositions: () => Promise.reject(failure) }) },
+      {
+        client: fakeClient({
+          ...noLibraries,
+          fetchRecentMistakePositions: () => Promise.reject(failure),
+        }),
+      },
     );
 
     await screen.findByText("エラーが発生しました");

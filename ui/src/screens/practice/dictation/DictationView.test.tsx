@@ -2,7 +2,7 @@ import { act, fireEvent, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { Client } from "../../../client/Client";
 import type { InsertStudyLogRequest, LibraryWithMeta, SentenceInfo } from "../../../client/types";
-import { fakeClient } from "../../../test/fakes";
+import { defaultStoredPreferences, fakeClient } from "../../../test/fakes";
 import { renderWithProviders } from "../../../test/render";
 import { PracticeContext, usePractice } from "../PracticeContext";
 import { PracticeState } from "../PracticeState";
@@ -44,6 +44,7 @@ function startRun(sentences: SentenceInfo[], methods: Partial<Client> = {}) {
   const spoken: string[] = [];
   const records: InsertStudyLogRequest[] = [];
   const client = fakeClient({
+    ...defaultStoredPreferences,
     speak: vi.fn(async ({ text }) => void spoken.push(text)),
     insertStudyLog: vi.fn(async (record) => void records.push(record)),
     ...methods,

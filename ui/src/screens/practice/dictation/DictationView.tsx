@@ -1,26 +1,22 @@
 import { useRef, useState } from "react";
-import { useClient } from "../../../client/ClientContext";
+import { insertStudyLogWrite, useCachedWrite } from "../../../client/cachedWrites";
 import { useLog } from "../../../client/LogContext";
 import type { StudyMistake } from "../../../client/types";
-import { usePreferences } from "../../../preferences/PreferencesContext";
+import { usePreferences } from "../../../preferences/usePreferences";
 import { phrasePausesOn } from "../../../preferences/listening";
 import { rateField } from "../../../preferences/speed";
 import { CenteredBox } from "../../../shell/CenteredBox";
 import { usePractice } from "../PracticeContext";
-import { sentenceKey } from "../PracticeState";
+import { sentenceKey, trimNonLetters } from "../../../sentences/sentences";
 import { DictationCard } from "./DictationCard";
 import { Stopwatch } from "./Stopwatch";
-
-// Leading and trailing characters that are not ASCII letters: a looked-up
-// "world," is kept as "world".
-export const trimNonLetters = (text: string) => text.replace(/^[^A-Za-z]+|[^A-Za-z]+$/g, "");
 
 // The dictation of the run's current sentence: counts its replays and hints,
 // counts its mistakes, times it, and writes its study record when it is
 // completed, with the listening speed and pauses between phrases in effect then.
 export function DictationView() {
   const practice = usePractice();
-  const client = useClient();
+  const insertStudyLog = useCachedWrite(insertStudyLogWrite);
   const log = useLog();
   const preferences = usePreferences();
   const counts = useRef({ audioCount: 0, hintCount: 0 });
@@ -37,19 +33,17 @@ export function DictationView() {
       durationMs: elapsedMs,
       mistakeCount: mistakes.current.length,
     };
-    client
-      .insertStudyLog({
-        filePath: practice.libraryWithMeta.path,
-        sentenceId: record.id,
-        audioCount: record.audioCount,
-        hintCount: record.hintCount,
-        durationMs: record.durationMs,
-        createdAt: Date.now(),
-        ...(mistakes.current.length > 0 && { mistakes: mistakes.current }),
-        ...rateField(preferences.current().playbackRate),
-        ...(phrasePausesOn(preferences.current()) && { phrasePauses: true }),
-      })
-      .catch((error: unknown) => log.error(error));
+    insertStudyLog({
+      filePath: practice.libraryWithMeta.path,
+      sentenceId: record.id,
+      audioCount: record.audioCount,
+      hintCount: record.hintCount,
+      durationMs: record.durationMs,
+      createdAt: Date.now(),
+      ...(mistakes.current.length > 0 && { mistakes: mistakes.current }),
+      ...rateField(preferences.current().playbackRate),
+      ...(phrasePausesOn(preferences.current()) && { phrasePauses: true }),
+    }).catch((error: unknown) => log.error(error));
     setRunning(false);
     practice.pushResult(record);
   };

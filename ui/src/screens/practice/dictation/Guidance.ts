@@ -1,6 +1,6 @@
 export type GuidanceState = "normal" | "done" | "wrong";
 
-export const texts: Record<GuidanceState, string> = {
+export const guidanceTexts: Record<GuidanceState, string> = {
   normal: "よく聞き取って、入力してみましょう",
   done: "よくできました！エンターキーを押して次の文章に進みましょう",
   wrong: "バックスペースキーを押して、入力した文字を削除してください",
@@ -14,13 +14,13 @@ export class Guidance {
     readonly input: string,
   ) {}
 
-  cals(): GuidanceState {
+  state(): GuidanceState {
     if (this.input === this.answer) return "done";
     if (this.answer.startsWith(this.input)) return "normal";
     return "wrong";
   }
 
   text(): string {
-    return texts[this.cals()];
+    return guidanceTexts[this.state()];
   }
 }

@@ -1,6 +1,6 @@
 import FormControlLabel from "@mui/material/FormControlLabel";
 import Switch from "@mui/material/Switch";
-import { usePreferences } from "../../../preferences/PreferencesContext";
+import { usePreferences } from "../../../preferences/usePreferences";
 import { phrasePausesOn } from "../../../preferences/listening";
 import { ctrlKey, useKeyHandlers } from "../../../shell/useKeyHandlers";
 

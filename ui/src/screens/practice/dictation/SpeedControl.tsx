@@ -3,7 +3,7 @@ import KeyboardArrowUpIcon from "@mui/icons-material/KeyboardArrowUp";
 import IconButton from "@mui/material/IconButton";
 import Stack from "@mui/material/Stack";
 import Typography from "@mui/material/Typography";
-import { usePreferences } from "../../../preferences/PreferencesContext";
+import { usePreferences } from "../../../preferences/usePreferences";
 import { faster, formatSpeed, slower } from "../../../preferences/speed";
 import { ctrlKey, useKeyHandlers } from "../../../shell/useKeyHandlers";
 

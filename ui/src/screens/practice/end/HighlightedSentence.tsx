@@ -1,6 +1,6 @@
 import Box from "@mui/material/Box";
 import Typography from "@mui/material/Typography";
-import { sentenceTokens } from "./sentenceTokens";
+import { sentenceTokens } from "../../../sentences/sentences";
 
 // The sentence with every token that was looked up in the dictionary during
 // the run in orange bold.

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { Client } from "../../../client/Client";
 import type { LibraryWithMeta } from "../../../client/types";
 import { ScreenFrame } from "../../../shell/ScreenFrame";
-import { fakeClient } from "../../../test/fakes";
+import { defaultStoredPreferences, fakeClient } from "../../../test/fakes";
 import { renderWithProviders } from "../../../test/render";
 import { defaultPracticeValue, PracticeContext } from "../PracticeContext";
 import type { ResultRecord } from "../PracticeState";
@@ -39,6 +39,7 @@ function renderEnd(runResults: ResultRecord[], overrides: Partial<Client> = {}) 
   const reset = vi.fn();
   const addDictionaryWord = vi.fn();
   const client = fakeClient({
+    ...defaultStoredPreferences,
     fetchStudyLogFileSummary: vi
       .fn()
       .mockResolvedValue([{ completedSentenceCount: 1, studyingSentenceCount: 1 }]),

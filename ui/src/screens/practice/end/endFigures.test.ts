@@ -3,22 +3,6 @@ import type { SentenceInfo } from "../../../client/types";
 import type { ResultRecord } from "../PracticeState";
 import { achievement } from "./achievement";
 import { resultRows } from "./resultRows";
-import { sentenceTokens } from "./sentenceTokens";
-
-describe("sentenceTokens", () => {
-  it.each([
-    ["Hello, world.", ["Hello", ",", " ", "world", "."]],
-    ["I, too.", ["I,", " ", "too", "."]],
-    ["a b", ["a", " ", "b"]],
-    ["Don't stop!", ["Don't", " ", "stop", "!"]],
-    ['"(Quoted)" 42', ['"(', "Quoted", ')"', " ", "42"]],
-    ["two  spaces", ["two", " ", " ", "spaces"]],
-    [" edge ", [" ", "edge", " "]],
-    ["", []],
-  ])("splits %j", (text, tokens) => {
-    expect(sentenceTokens(text)).toEqual(tokens);
-  });
-});
 
 describe("achievement", () => {
   it.each([

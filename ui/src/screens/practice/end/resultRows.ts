@@ -1,5 +1,6 @@
 import type { SentenceInfo } from "../../../client/types";
-import { type ResultRecord, sentenceKey } from "../PracticeState";
+import { sentenceKey } from "../../../sentences/sentences";
+import type { ResultRecord } from "../PracticeState";
 
 export interface ResultRowData {
   sentence: SentenceInfo;

@@ -57,6 +57,7 @@ interface Study {
 // The three study-log queries of the start panel, answering for this study.
 function studyClient({ completed, studying }: Study, overrides: Partial<Client> = {}) {
   return fakeClient({
+    ...studyLogClient([]),
     fetchStudyLogFileSummary: vi
       .fn()
       .mockResolvedValue([

@@ -1,5 +1,5 @@
 import type { SentenceInfo, StudyLogSentenceSummary } from "../../../client/types";
-import { sentenceKey } from "../PracticeState";
+import { sentenceKey } from "../../../sentences/sentences";
 
 // How many sentences the unstudied, weak and random choices run at most.
 export const RUN_SIZE = 10;

@@ -1,3 +1,11 @@
+import type { SentenceInfo } from "../client/types";
+
+// The key a sentence is stored and matched under: its id, or its text when
+// it has none.
+export function sentenceKey(sentence: SentenceInfo): string {
+  return sentence.id ?? sentence.text;
+}
+
 // A piece between spaces: leading non-letters, a core that starts and ends
 // with an ASCII letter, trailing non-letters. A one-letter core does not
 // match, so "I," stays whole.
@@ -13,3 +21,11 @@ export function sentenceTokens(text: string): string[] {
     return [...separator, ...parts.filter((part) => part !== "")];
   });
 }
+
+// Whether a token of sentenceTokens is a word rather than a space or
+// punctuation.
+export const isWordToken = (token: string) => /[A-Za-z]/.test(token);
+
+// Leading and trailing characters that are not ASCII letters: a looked-up
+// "world," is kept as "world".
+export const trimNonLetters = (text: string) => text.replace(/^[^A-Za-z]+|[^A-Za-z]+$/g, "");

@@ -1,0 +1,22 @@
+import { type Invoke, windowInvoke } from "./bridge";
+
+// The shell's file dialogs, reached through the bridge like the folder picker.
+const openFunction = "plugin:dialog|open";
+const saveFunction = "plugin:dialog|save";
+
+const pathOrNull = (chosen: unknown) => (typeof chosen === "string" ? chosen : null);
+
+// Opens the shell's dialog for one existing file. Resolves with its path, or
+// null when the dialog was cancelled.
+export async function pickFile(invoke: Invoke = windowInvoke): Promise<string | null> {
+  return pathOrNull(await invoke(openFunction, { options: { directory: false, multiple: false } }));
+}
+
+// Opens the shell's save dialog suggesting `defaultPath` as the file name.
+// Resolves with the chosen path, or null when the dialog was cancelled.
+export async function pickSavePath(
+  defaultPath: string,
+  invoke: Invoke = windowInvoke,
+): Promise<string | null> {
+  return pathOrNull(await invoke(saveFunction, { options: { defaultPath } }));
+}
