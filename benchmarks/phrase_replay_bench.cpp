@@ -1,10 +1,13 @@
 // Latency of a phrase replay against a plain replay of the same 30-second
 // clip: from handing the clip to the audio player (as the play command does
 // once it has read the archive, which costs both the same) until its first
-// sample is handed to the output. The phrase replay decodes the whole clip,
-// finds its pauses and cuts out a part before it can start; the plain replay
-// streams from the first decoded block. The clip is 16-bit WAV at 44.1 kHz:
-// tone bursts of 1.2 s with 250 ms pauses between.
+// sample is handed to the output. Each replay follows the sentence's own
+// playback, heard for a moment as a learner does before pressing the key;
+// while it plays, the audio thread analyses the clip, so a phrase replay
+// only slices it. The last line is the case without that head start: a clip
+// not played before, played at once with its pauses lengthened, which must
+// be read whole first. The clip is 16-bit WAV at 44.1 kHz: tone bursts of
+// 1.2 s with 250 ms pauses between.
 // Prints figures; asserts nothing.
 //   cmake -DQUILLORA_BENCHMARKS=ON ... && ./phrase_replay_bench
 #include <algorithm>
@@ -18,7 +21,6 @@
 
 #include "domain/audio/audio_player.hpp"
 #include "support/audio_clips.hpp"
-#include "support/desktop_app.hpp"
 
 namespace {
 
@@ -34,7 +36,8 @@ bool wait_until(const std::function<bool()>& condition) {
   return true;
 }
 
-std::vector<std::uint8_t> thirty_second_clip() {
+// `shift` makes clips that differ in one sample.
+std::vector<std::uint8_t> thirty_second_clip(std::int16_t shift = 0) {
   constexpr int kRate = 44100;
   std::vector<std::int16_t> samples;
   while (samples.size() < 30u * kRate) {
@@ -43,6 +46,7 @@ std::vector<std::uint8_t> thirty_second_clip() {
     samples.insert(samples.end(), kRate / 4, 0);
   }
   samples.resize(30u * kRate);
+  samples[1] = static_cast<std::int16_t>(samples[1] + shift);
   return testing::make_wav(samples, kRate, 1);
 }
 
@@ -53,29 +57,39 @@ int main() {
   auto log = std::make_shared<testing::CallLog>();
   AudioPlayer player = create_audio_player(testing::hand_over(sink, log));
   const std::vector<std::uint8_t> clip = thirty_second_clip();
+  const std::vector<std::uint8_t> others[] = {thirty_second_clip(1), thirty_second_clip(2)};
 
   struct Kind {
     const char* name;
     ClipShape shape;
+    bool heard_first;  // the sentence's own playback comes first
   } kinds[] = {
-      {"plain replay", {}},
-      {"phrase replay (the middle tenth)", {.span = SpeechSpan{0.45, 0.55}}},
-      {"phrase replay with pauses lengthened", {.phrase_pauses = true, .span = SpeechSpan{0.45, 0.55}}},
+      {"plain replay", {}, true},
+      {"phrase replay (the middle tenth)", {.span = SpeechSpan{0.45, 0.55}}, true},
+      {"phrase replay with pauses lengthened", {.phrase_pauses = true, .span = SpeechSpan{0.45, 0.55}}, true},
+      {"a new clip with pauses lengthened, not heard before", {.phrase_pauses = true}, false},
   };
   constexpr int kRuns = 30;
   std::printf("30 s clip: hand-over to first sample at the output, %d runs each\n", kRuns);
   double plain_median = 0.0;
+  auto silence = [&] {
+    player.send(AudioCommand::pause());
+    player.send(AudioCommand::clear());
+    return wait_until([&] { return !sink.playing(); });
+  };
   for (const Kind& kind : kinds) {
     std::vector<double> took;
     for (int run = 0; run < kRuns; ++run) {
-      player.send(AudioCommand::pause());
-      player.send(AudioCommand::clear());
-      if (!wait_until([&] { return !sink.playing(); })) {
+      if (kind.heard_first) {
+        player.play_from_start(clip, 1.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      }
+      if (!silence()) {
         std::printf("the output never fell silent\n");
         return 1;
       }
       auto start = Clock::now();
-      player.play_from_start(clip, 1.0, kind.shape);
+      player.play_from_start(kind.heard_first ? clip : others[run % 2], 1.0, kind.shape);
       if (!wait_until([&] { return sink.playing(); })) {
         std::printf("%s: the clip never reached the output\n", kind.name);
         return 1;

@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "base/process.hpp"
+#include "domain/audio/audio_player.hpp"
 #include "formats/sound/phrase_pauses.hpp"
 #include "formats/sound/sound_decoder.hpp"
 #include "formats/sound/time_stretch.hpp"
+#include "support/audio_clips.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillora {
@@ -65,8 +68,9 @@ class PhrasePauses : public ::testing::Test {
     ASSERT_TRUE(clip) << clip.error().debug();
     speech_ = decoded(std::move(*clip));
   }
-  Decoded shaped(double speed, ClipShape shape) {
-    auto clip = decode_clip(bytes_);
+  Decoded shaped(double speed, ClipShape shape) { return shaped(bytes_, speed, shape); }
+  static Decoded shaped(const std::vector<std::uint8_t>& bytes, double speed, ClipShape shape) {
+    auto clip = decode_clip(bytes);
     EXPECT_TRUE(clip);
     if (speed != 1.0) clip = stretch_clip(std::move(*clip), speed);
     auto out = shape_clip(std::move(*clip), shape);
@@ -158,6 +162,55 @@ TEST_F(PhrasePauses, ASpanOfTheSpeechPlaysThePausesBoundedPartHoldingIt) {
   std::vector<float> expected(speech_.samples.begin() + static_cast<std::ptrdiff_t>(middle(pauses[0])),
                               speech_.samples.begin() + static_cast<std::ptrdiff_t>(middle(pauses[1])));
   EXPECT_EQ(part.samples, expected);
+}
+
+// 0.6 s of tone, 0.3 s of silence and 0.6 s of tone at 22.05 kHz, as WAV bytes.
+std::vector<std::uint8_t> two_tones() {
+  constexpr int kRate = 22050;
+  std::vector<std::int16_t> samples;
+  auto tone = [&] {
+    for (int i = 0; i < kRate * 6 / 10; ++i) samples.push_back(static_cast<std::int16_t>(i % 50 < 25 ? 9000 : -9000));
+  };
+  tone();
+  samples.insert(samples.end(), kRate * 3 / 10, 0);
+  tone();
+  return testing::make_wav(samples, kRate, 1);
+}
+
+// Through the audio thread: once a clip has been heard, a phrase replay of it
+// slices the analysis kept with it, and plays what shaping a fresh decoding
+// gives, sample for sample; another speed or another clip is never served
+// from that analysis.
+TEST_F(PhrasePauses, APhraseReplayOfTheLoadedClipPlaysWhatAFreshShapingGives) {
+  PulledSink sink{1};
+  auto log = std::make_shared<testing::CallLog>();
+  AudioPlayer player = create_audio_player(testing::hand_over(sink, log));
+  const std::vector<std::uint8_t> tones = two_tones();
+  const ClipShape phrase{.phrase_pauses = true, .span = SpeechSpan{0.45, 0.5}};
+  struct Step {
+    const char* what;
+    const std::vector<std::uint8_t>& bytes;
+    double speed;
+    ClipShape shape;
+  } steps[] = {
+      {"the sentence heard", bytes_, 1.0, {}},
+      {"its phrase", bytes_, 1.0, phrase},
+      {"its phrase twice", bytes_, 1.0, {.span = SpeechSpan{0.45, 0.5}, .repeat_count = 2}},
+      {"its phrase slowed", bytes_, 0.5, phrase},
+      {"another clip's phrase, not heard before", tones, 1.0, {.span = SpeechSpan{0.6, 1.0}}},
+      {"the first clip's whole with its pauses lengthened", bytes_, 1.0, {.phrase_pauses = true}},
+  };
+  std::size_t played = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(player.play_from_start(step.bytes, step.speed, step.shape));
+    ASSERT_TRUE(log->wait_for("unpause", ++played));
+    // While a clip is heard, the thread analyses it between commands.
+    if (step.shape.plain()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<float> expected = shaped(step.bytes, step.speed, step.shape).samples;
+    expected.insert(expected.end(), 10, 0.0f);  // and nothing after it
+    EXPECT_EQ(testing::render(sink, expected.size()), expected);
+  }
 }
 
 }  // namespace

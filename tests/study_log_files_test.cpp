@@ -381,7 +381,8 @@ TEST(ImportStudyLog, TakesADatabaseMadeByTheFirstMigrationAlone) {
   EXPECT_EQ((*merged)["added"], 1);
   EXPECT_EQ((*merged)["already_present"], 1);
   EXPECT_EQ(
-      here.rows("select sentence_id, mistake_count, playback_rate, phrase_pauses from study_logs where created_at = 20"),
+      here.rows(
+          "select sentence_id, mistake_count, playback_rate, phrase_pauses from study_logs where created_at = 20"),
       Json::parse(R"([{"sentence_id":"s2","mistake_count":0,"playback_rate":1.0,"phrase_pauses":0}])"));
   // The file given is only read: it keeps its first-migration schema.
   auto connection = db::Connection::open(path.string(), db::Connection::Mode::ReadOnly);

@@ -25,8 +25,7 @@ CommandResult<> speak(CommandEnvTts& tts, CommandEnvConfig& config, const SpeakR
     auto settings = config.config.lock();
     return (*settings)->voice_id();
   }();
-  auto spoken = tts::speak(**synthesiser, req.text, voice_id, req.playback_rate, req.phrase_pauses,
-                             req.repeat_count);
+  auto spoken = tts::speak(**synthesiser, req.text, voice_id, req.playback_rate, req.phrase_pauses, req.repeat_count);
   if (!spoken) return std::unexpected(CommandError::generic("Failed to speak: " + spoken.error().debug()));
   return nullptr;
 }

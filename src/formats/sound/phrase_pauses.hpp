@@ -1,6 +1,7 @@
 // Pauses between phrases in a decoded clip: finding the clip's own pauses,
 // lengthening each by a stretch of silence, and cutting out the part of the
-// clip that holds a share of its speech.
+// clip that holds a share of its speech; the analysis a loaded clip keeps
+// for these.
 #pragma once
 
 #include <cstddef>
@@ -61,9 +62,45 @@ struct ClipShape {
   bool plain() const { return !phrase_pauses && !span && repeat_count <= 1; }
 };
 
-// Reads the clip whole, then cuts out the span (when given), lengthens its
-// pauses (when asked) and plays the result repeat_count times with
-// kRepeatGapMs of silence between. A Generic error for a clip without channels or rate.
+// A clip read whole, with where its pauses and its speech lie. Made once for
+// a loaded clip, so that each shaped playback of it only picks slices.
+struct AnalysedClip {
+  std::shared_ptr<const std::vector<float>> samples;  // interleaved
+  int channels = 0;
+  int sample_rate = 0;
+  std::vector<FrameRange> pauses;
+  // The pause-bounded parts (meeting in the middle of each pause) and the
+  // speech time in each, in level windows.
+  std::vector<FrameRange> parts;
+  std::vector<double> part_speech;
+  std::size_t frames() const { return samples->size() / static_cast<std::size_t>(channels); }
+};
+
+// Reads a clip whole a block at a time, so that the reading can be spread
+// between other work, then analyses it.
+class ClipAnalyser {
+ public:
+  // A Generic error for a clip without channels or rate.
+  static Result<ClipAnalyser> start(std::unique_ptr<AudioClip> clip);
+  // Reads one more block; false once the clip has been read to its end.
+  bool step();
+  // Reads what is left, then finds the pauses and the speech.
+  AnalysedClip finish() &&;
+
+ private:
+  explicit ClipAnalyser(std::unique_ptr<AudioClip> clip) : clip_(std::move(clip)) {}
+  std::unique_ptr<AudioClip> clip_;
+  std::vector<float> samples_;
+  bool ended_ = false;
+};
+
+// The analysed clip's span (when given) with its pauses lengthened (when
+// asked), repeat_count times with kRepeatGapMs of silence between. The clip
+// reads from the analysed samples, which it shares: nothing is copied.
+std::unique_ptr<AudioClip> shaped_clip(const AnalysedClip& analysed, const ClipShape& shape);
+
+// Reads the clip whole, analyses it and gives shaped_clip. A Generic error
+// for a clip without channels or rate.
 Result<std::unique_ptr<AudioClip>> shape_clip(std::unique_ptr<AudioClip> clip, const ClipShape& shape);
 
 }  // namespace quillora
