@@ -65,9 +65,15 @@ int main() {
     bool heard_first;  // the sentence's own playback comes first
   } kinds[] = {
       {"plain replay", {}, true},
-      {"phrase replay (the middle tenth)", {.span = SpeechSpan{0.45, 0.55}}, true},
-      {"phrase replay with pauses lengthened", {.phrase_pauses = true, .span = SpeechSpan{0.45, 0.55}}, true},
-      {"a new clip with pauses lengthened, not heard before", {.phrase_pauses = true}, false},
+      {"phrase replay (the middle tenth)",
+       {.phrase_pauses = false, .span = SpeechSpan{0.45, 0.55}, .repeat_count = 1},
+       true},
+      {"phrase replay with pauses lengthened",
+       {.phrase_pauses = true, .span = SpeechSpan{0.45, 0.55}, .repeat_count = 1},
+       true},
+      {"a new clip with pauses lengthened, not heard before",
+       {.phrase_pauses = true, .span = std::nullopt, .repeat_count = 1},
+       false},
   };
   constexpr int kRuns = 30;
   std::printf("30 s clip: hand-over to first sample at the output, %d runs each\n", kRuns);

@@ -87,7 +87,7 @@ TEST_F(PhrasePauses, TheBreaksAreThePausesAndEachGrowsBy450msWithEveryOtherSampl
   EXPECT_GE(speech_.ms(pauses[0].end - pauses[0].begin), 280.0);
   EXPECT_GE(speech_.ms(pauses[1].end - pauses[1].begin), 380.0);
 
-  Decoded longer = shaped(1.0, {.phrase_pauses = true});
+  Decoded longer = shaped(1.0, {.phrase_pauses = true, .span = std::nullopt, .repeat_count = 1});
   auto grown = find_pauses(longer.samples, longer.channels, longer.rate);
   ASSERT_EQ(grown.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
@@ -125,7 +125,7 @@ TEST_F(PhrasePauses, SpeechWithThePausesRemovedIsLeftSampleForSample) {
 
 TEST_F(PhrasePauses, SlowingAndLengtheningCombine) {
   Decoded slowed = shaped(0.5, {});
-  Decoded both = shaped(0.5, {.phrase_pauses = true});
+  Decoded both = shaped(0.5, {.phrase_pauses = true, .span = std::nullopt, .repeat_count = 1});
   auto slow_pauses = find_pauses(slowed.samples, slowed.channels, slowed.rate);
   auto both_pauses = find_pauses(both.samples, both.channels, both.rate);
   ASSERT_EQ(slow_pauses.size(), 2u);
@@ -158,7 +158,7 @@ TEST_F(PhrasePauses, ASpanOfTheSpeechPlaysThePausesBoundedPartHoldingIt) {
     EXPECT_EQ(speech_span_frames(speech_.samples, 1, speech_.rate, pauses, c.span), c.expected);
   }
   // Played, the middle part is those frames as they are.
-  Decoded part = shaped(1.0, {.span = SpeechSpan{0.45, 0.5}});
+  Decoded part = shaped(1.0, {.phrase_pauses = false, .span = SpeechSpan{0.45, 0.5}, .repeat_count = 1});
   std::vector<float> expected(speech_.samples.begin() + static_cast<std::ptrdiff_t>(middle(pauses[0])),
                               speech_.samples.begin() + static_cast<std::ptrdiff_t>(middle(pauses[1])));
   EXPECT_EQ(part.samples, expected);
@@ -186,7 +186,7 @@ TEST_F(PhrasePauses, APhraseReplayOfTheLoadedClipPlaysWhatAFreshShapingGives) {
   auto log = std::make_shared<testing::CallLog>();
   AudioPlayer player = create_audio_player(testing::hand_over(sink, log));
   const std::vector<std::uint8_t> tones = two_tones();
-  const ClipShape phrase{.phrase_pauses = true, .span = SpeechSpan{0.45, 0.5}};
+  const ClipShape phrase{.phrase_pauses = true, .span = SpeechSpan{0.45, 0.5}, .repeat_count = 1};
   struct Step {
     const char* what;
     const std::vector<std::uint8_t>& bytes;
@@ -195,10 +195,16 @@ TEST_F(PhrasePauses, APhraseReplayOfTheLoadedClipPlaysWhatAFreshShapingGives) {
   } steps[] = {
       {"the sentence heard", bytes_, 1.0, {}},
       {"its phrase", bytes_, 1.0, phrase},
-      {"its phrase twice", bytes_, 1.0, {.span = SpeechSpan{0.45, 0.5}, .repeat_count = 2}},
+      {"its phrase twice", bytes_, 1.0, {.phrase_pauses = false, .span = SpeechSpan{0.45, 0.5}, .repeat_count = 2}},
       {"its phrase slowed", bytes_, 0.5, phrase},
-      {"another clip's phrase, not heard before", tones, 1.0, {.span = SpeechSpan{0.6, 1.0}}},
-      {"the first clip's whole with its pauses lengthened", bytes_, 1.0, {.phrase_pauses = true}},
+      {"another clip's phrase, not heard before",
+       tones,
+       1.0,
+       {.phrase_pauses = false, .span = SpeechSpan{0.6, 1.0}, .repeat_count = 1}},
+      {"the first clip's whole with its pauses lengthened",
+       bytes_,
+       1.0,
+       {.phrase_pauses = true, .span = std::nullopt, .repeat_count = 1}},
   };
   std::size_t played = 0;
   for (const Step& step : steps) {

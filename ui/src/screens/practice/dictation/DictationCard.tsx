@@ -3,6 +3,8 @@ import Typography from "@mui/material/Typography";
 import { useState } from "react";
 import { useClient } from "../../../client/ClientContext";
 import type { StudyMistake } from "../../../client/types";
+import { phrasePausesOn } from "../../../preferences/listening";
+import { usePreferences } from "../../../preferences/usePreferences";
 import { RaisedCard } from "../../../shell/RaisedCard";
 import { useSelectionLookup } from "../../../shell/useSelectionLookup";
 import { AnswerLine } from "./AnswerLine";
@@ -36,8 +38,10 @@ export function DictationCard(props: DictationCardProps) {
   const client = useClient();
   const readStopwatch = useStopwatchReader();
   const [mistakeCount, setMistakeCount] = useState(0);
+  const { current, setPhrasePauses } = usePreferences();
   const { input, done, hint, replay, replayPhrase } = useDictationInput(answer, {
     ...props,
+    togglePhrasePauses: () => setPhrasePauses(!phrasePausesOn(current())),
     onCompleted: () => props.onCompleted(readStopwatch().sinceMs),
     onMistake: (mistake) => {
       setMistakeCount((count) => count + 1);

@@ -2,17 +2,15 @@ import FormControlLabel from "@mui/material/FormControlLabel";
 import Switch from "@mui/material/Switch";
 import { usePreferences } from "../../../preferences/usePreferences";
 import { phrasePausesOn } from "../../../preferences/listening";
-import { ctrlKey, useKeyHandlers } from "../../../shell/useKeyHandlers";
 
 const labelSx = { ml: 1, "& .MuiFormControlLabel-label": { color: "grey", fontSize: "0.9rem" } };
 
-// Pauses between phrases, on or off, with its key Ctrl+p, which works at any
-// moment of the dictation. Like the speed, a change applies from the next
-// playback and plays nothing; a click does not take the focus.
+// Pauses between phrases, on or off (its key, Ctrl+p, is the dictation
+// input's). Like the speed, a change applies from the next playback and plays
+// nothing; a click does not take the focus.
 export function PhrasePausesSwitch() {
   const { preferences, current, setPhrasePauses } = usePreferences();
   const toggle = () => setPhrasePauses(!phrasePausesOn(current()));
-  useKeyHandlers([{ on: ctrlKey("p"), do: toggle }]);
   return (
     <FormControlLabel
       sx={labelSx}

@@ -11,6 +11,9 @@ export interface DictationActions {
   onExtraAudio: () => void;
   playAudio: () => void;
   playPhrase?: (phrase: PhraseRange) => void;
+  // Ctrl+p: pauses between phrases on or off. Handled here, ahead of the
+  // typed keys, so that the shortcut is never taken for a typed "p".
+  togglePhrasePauses?: () => void;
   onMistake?: (mistake: StudyMistake) => void;
 }
 
@@ -90,6 +93,7 @@ export function useDictationInput(answer: string, actions: DictationActions): Di
     { on: ctrlKey("s"), do: replay },
     { on: (e) => e.ctrlKey && e.shiftKey && e.key.toLowerCase() === "s", do: replayPhrase },
     { on: (e) => ctrlKey("d")(e) && canType(), do: hint },
+    { on: ctrlKey("p"), do: () => latestActions.current.togglePhrasePauses?.() },
     { on: (e) => isPrintableKey(e) && canType(), do: (e) => typeKey(e.key) },
   ]);
 
