@@ -36,6 +36,19 @@ TEST(PreferencesFile, IsWrittenInSnakeCaseAndReadBack) {
   EXPECT_EQ(*read, (Preferences{0.7, 35}));
 }
 
+TEST(PreferencesFile, KeepsTheListeningAidsOnlyWhenNotAtTheirDefaults) {
+  TempDir dir;
+  auto path = dir / "preferences.json";
+  Preferences aids{0.7, 35, true, 3};
+  ASSERT_TRUE(aids.write_to_file(path));
+  EXPECT_EQ(
+      *read_whole_file(path),
+      "{\n  \"playback_rate\": 0.7,\n  \"daily_goal\": 35,\n  \"phrase_pauses\": true,\n  \"repeat_count\": 3\n}");
+  EXPECT_EQ(Preferences::read_from_file(path).value(), aids);
+  EXPECT_EQ(aids.to_json().dump(), R"({"playbackRate":0.7,"dailyGoal":35,"phrasePauses":true,"repeatCount":3})");
+  EXPECT_EQ((Preferences{0.7, 35, false, 1}).to_json().dump(), R"({"playbackRate":0.7,"dailyGoal":35})");
+}
+
 TEST(PreferencesFile, ReadingRules) {
   struct Case {
     const char* name;
@@ -61,6 +74,11 @@ TEST(PreferencesFile, ReadingRules) {
       {"goal 501", R"({"daily_goal": 501})", std::nullopt},
       {"goal not an integer", R"({"daily_goal": 20.5})", std::nullopt},
       {"a good speed beside a bad goal", R"({"playback_rate": 0.5, "daily_goal": -3})", std::nullopt},
+      {"pauses and repeats", R"({"phrase_pauses": true, "repeat_count": 2})", Preferences{1.0, 20, true, 2}},
+      {"pauses off, written out", R"({"phrase_pauses": false, "repeat_count": 1})", Preferences{}},
+      {"pauses not a boolean", R"({"phrase_pauses": 1})", std::nullopt},
+      {"repeat count 0", R"({"repeat_count": 0})", std::nullopt},
+      {"repeat count 4", R"({"repeat_count": 4})", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

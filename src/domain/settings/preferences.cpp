@@ -19,6 +19,7 @@ constexpr int kMostDailyGoal = 500;
 constexpr double kStepTolerance = 0.001;
 
 constexpr std::string_view kDailyGoalKey = "daily_goal";
+constexpr std::string_view kPhrasePausesKey = "phrase_pauses";
 
 std::expected<double, std::string> playback_rate_step(double rate) {
   auto in_range = playback_rate_in_range(rate);
@@ -34,8 +35,8 @@ std::expected<int, std::string> daily_goal_in_range(int goal) {
                          std::to_string(goal));
 }
 
-// Reads the two fields; a missing key keeps its default unless the keys are
-// required.
+// Reads the fields; a missing key keeps its default unless the keys are
+// required. The listening aids (pauses, repeats) are optional either way.
 std::expected<Preferences, std::string> decode(const Json& value, bool keys_required) {
   RecordReader reader(value, "struct Preferences");
   Preferences preferences;
@@ -48,7 +49,15 @@ std::expected<Preferences, std::string> decode(const Json& value, bool keys_requ
     rate = reader.optional<double>(kPlaybackRateKey);
     goal = reader.optional<int>(kDailyGoalKey);
   }
+  auto phrase_pauses = reader.optional<bool>(kPhrasePausesKey);
+  auto repeats = reader.optional<int>(kRepeatCountKey);
   if (reader.error()) return std::unexpected(*reader.error());
+  preferences.phrase_pauses = phrase_pauses.value_or(false);
+  if (repeats) {
+    auto checked = repeat_count_in_range(*repeats);
+    if (!checked) return std::unexpected(checked.error());
+    preferences.repeat_count = *checked;
+  }
   if (rate) {
     auto step = playback_rate_step(*rate);
     if (!step) return std::unexpected(step.error());
@@ -70,6 +79,10 @@ std::string Preferences::to_file_text() const {
   Json out = Json::object();
   out[kPlaybackRateKey] = playback_rate;
   out[kDailyGoalKey] = daily_goal;
+  // The listening aids are written only when changed, so a file with them at
+  // their defaults reads exactly as before they existed.
+  if (phrase_pauses) out[kPhrasePausesKey] = true;
+  if (repeat_count != 1) out[kRepeatCountKey] = repeat_count;
   return out.dump(2);
 }
 
@@ -79,6 +92,8 @@ Json Preferences::to_json() const {
   Json out = Json::object();
   out["playbackRate"] = playback_rate;
   out["dailyGoal"] = daily_goal;
+  if (phrase_pauses) out["phrasePauses"] = true;
+  if (repeat_count != 1) out["repeatCount"] = repeat_count;
   return out;
 }
 

@@ -1,5 +1,5 @@
 // The learner's preferences, kept in preferences.json beside the settings:
-// the listening speed and the daily goal.
+// the listening speed, the daily goal, pauses between phrases and repeats.
 #pragma once
 
 #include <expected>
@@ -24,15 +24,22 @@ struct Preferences {
   double playback_rate = 1.0;
   // Sentences to finish a day, 1 to 500.
   int daily_goal = 20;
+  // Whether sentences are played with a pause between phrases.
+  bool phrase_pauses = false;
+  // How many times each playback plays the sentence, 1 to 3.
+  int repeat_count = 1;
 
   // The file's shape: {"playback_rate": 1.0, "daily_goal": 20}, each key
-  // optional with its default. A value out of range refuses the whole file.
+  // optional with its default, and "phrase_pauses" (true) and "repeat_count"
+  // (2 or 3) present only when not at their defaults. A value out of range
+  // refuses the whole file.
   static std::expected<Preferences, std::string> from_file_json(const Json& value);
   std::string to_file_text() const;
 
-  // A request's shape: the file's keys, both required.
+  // A request's shape: the file's keys, the first two required.
   static std::expected<Preferences, std::string> from_json(const Json& value);
-  // The answer's shape: {"playbackRate": 1.0, "dailyGoal": 20}.
+  // The answer's shape: {"playbackRate": 1.0, "dailyGoal": 20}, with
+  // "phrasePauses" and "repeatCount" when not at their defaults.
   Json to_json() const;
 
   static Result<Preferences> read_from_file(const std::filesystem::path& path);

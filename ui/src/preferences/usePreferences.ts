@@ -7,6 +7,7 @@ import { type Log, useLog } from "../client/LogContext";
 import { methodQueryKey } from "../client/queryKeys";
 import type { LoadPreferencesResponse, Preferences, SavePreferencesRequest } from "../client/types";
 import { defaultDailyGoal, isDailyGoal } from "./dailyGoal";
+import { phrasePausesOn, repeatCountOf, withListening } from "./listening";
 import { defaultSpeed, nearestSpeed } from "./speed";
 
 export const defaultPreferences: Preferences = {
@@ -15,12 +16,15 @@ export const defaultPreferences: Preferences = {
 };
 
 // A stored record as the interface uses it: the speed on one of its steps,
-// an unusable goal replaced by the default.
+// an unusable goal or repeat count replaced by the default.
 function usable(stored: Preferences): Preferences {
-  return {
-    playbackRate: nearestSpeed(stored.playbackRate),
-    dailyGoal: isDailyGoal(stored.dailyGoal) ? stored.dailyGoal : defaultDailyGoal,
-  };
+  return withListening(
+    {
+      playbackRate: nearestSpeed(stored.playbackRate),
+      dailyGoal: isDailyGoal(stored.dailyGoal) ? stored.dailyGoal : defaultDailyGoal,
+    },
+    { phrasePauses: phrasePausesOn(stored), repeatCount: repeatCountOf(stored) },
+  );
 }
 
 export interface PreferencesValue {
@@ -33,8 +37,12 @@ export interface PreferencesValue {
   // Applies at once and is saved in the background; a failed save keeps the
   // change for this session and is logged.
   setPlaybackRate: (rate: number) => void;
-  // Applies once saved; the promise is the save's result or failure.
+  // Pauses between phrases on or off: saved in the background like the
+  // speed; applies at once when the read has ended, otherwise as it ends.
+  setPhrasePauses: (on: boolean) => void;
+  // Each applies once saved; the promise is the save's result or failure.
   saveDailyGoal: (goal: number) => Promise<unknown>;
+  saveRepeatCount: (count: number) => Promise<unknown>;
 }
 
 const preferencesKey = methodQueryKey("loadPreferences", {});
@@ -64,8 +72,8 @@ function withChosenSpeed(queryClient: QueryClient, read: Preferences): LoadPrefe
   };
 }
 
-// The speed is in the cache before it is saved.
-const speedWrite: CachedWrite<SavePreferencesRequest, unknown> = {
+// The speed and the pauses switch are in the cache before they are saved.
+const appliedWrite: CachedWrite<SavePreferencesRequest, unknown> = {
   write: (client, args) => client.savePreferences(args),
   written: () => undefined,
 };
@@ -77,6 +85,19 @@ const goalWrite: CachedWrite<SavePreferencesRequest, unknown> = {
     queryClient.setQueryData<LoadPreferencesResponse>(
       preferencesKey,
       (old) => old && { preferences: { ...old.preferences, dailyGoal } },
+    ),
+};
+
+// So does the repeat count.
+const repeatCountWrite: CachedWrite<SavePreferencesRequest, unknown> = {
+  write: (client, args) => client.savePreferences(args),
+  written: (queryClient, { preferences }) =>
+    queryClient.setQueryData<LoadPreferencesResponse>(
+      preferencesKey,
+      (old) =>
+        old && {
+          preferences: withListening(old.preferences, { repeatCount: repeatCountOf(preferences) }),
+        },
     ),
 };
 
@@ -105,8 +126,9 @@ export function usePreferences(): PreferencesValue {
     [queryClient],
   );
   const state = useSyncExternalStore(subscribe, readState, readState);
-  const saveSpeed = useCachedWrite(speedWrite);
+  const saveApplied = useCachedWrite(appliedWrite);
   const saveGoal = useCachedWrite(goalWrite);
+  const saveRepeats = useCachedWrite(repeatCountWrite);
 
   const current = useCallback(
     () =>
@@ -134,10 +156,33 @@ export function usePreferences(): PreferencesValue {
         preferences: { ...current(), playbackRate: rate },
       });
       reading
-        .then(() => saveSpeed({ preferences: { ...current(), playbackRate: rate } }))
+        .then(() => saveApplied({ preferences: { ...current(), playbackRate: rate } }))
         .catch((error: unknown) => log.error(error));
     },
-    [current, log, queryClient, readEnded, saveSpeed],
+    [current, log, queryClient, readEnded, saveApplied],
+  );
+
+  const setPhrasePauses = useCallback(
+    (on: boolean) => {
+      const apply = () => {
+        if (on === phrasePausesOn(current())) return;
+        queryClient.setQueryData<LoadPreferencesResponse>(preferencesKey, {
+          preferences: withListening(current(), { phrasePauses: on }),
+        });
+        saveApplied({ preferences: withListening(current(), { phrasePauses: on }) }).catch(
+          (error: unknown) => log.error(error),
+        );
+      };
+      // Unlike the speed, the switch is not kept over a read still running
+      // (the stored record's own setting could not be told from a default).
+      const state = queryClient.getQueryState(preferencesKey);
+      if (state?.status === "success" && state.fetchStatus === "idle") apply();
+      else
+        readEnded()
+          .then(apply)
+          .catch((error: unknown) => log.error(error));
+    },
+    [current, log, queryClient, readEnded, saveApplied],
   );
 
   const saveDailyGoal = useCallback(
@@ -146,10 +191,34 @@ export function usePreferences(): PreferencesValue {
     [current, readEnded, saveGoal],
   );
 
+  const saveRepeatCount = useCallback(
+    (count: number) =>
+      readEnded().then(() =>
+        saveRepeats({ preferences: withListening(current(), { repeatCount: count }) }),
+      ),
+    [current, readEnded, saveRepeats],
+  );
+
   const preferences = state?.data?.preferences ?? defaultPreferences;
   const loaded = state?.status === "success" && state.fetchStatus === "idle";
   return useMemo(
-    () => ({ preferences, loaded, current, setPlaybackRate, saveDailyGoal }),
-    [preferences, loaded, current, setPlaybackRate, saveDailyGoal],
+    () => ({
+      preferences,
+      loaded,
+      current,
+      setPlaybackRate,
+      setPhrasePauses,
+      saveDailyGoal,
+      saveRepeatCount,
+    }),
+    [
+      preferences,
+      loaded,
+      current,
+      setPlaybackRate,
+      setPhrasePauses,
+      saveDailyGoal,
+      saveRepeatCount,
+    ],
   );
 }

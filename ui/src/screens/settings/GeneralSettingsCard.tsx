@@ -8,11 +8,12 @@ import TextField from "@mui/material/TextField";
 import { RaisedCard } from "../../shell/RaisedCard";
 import { DailyGoalRow } from "./DailyGoalRow";
 import { FormRow, FormTable } from "./FormTable";
+import { RepeatCountRow } from "./RepeatCountRow";
 import type { SettingsForm } from "./useSettingsForm";
 import { voiceLabel } from "./voiceLabel";
 
 // The library directory (typed, or chosen with the shell's folder picker),
-// the speech voice and the daily goal.
+// the speech voice, the daily goal and the repeat count.
 export function GeneralSettingsCard({ form }: { form: SettingsForm }) {
   const { edited, voices = [], defaultVoiceId, dailyGoal } = form;
   if (!edited || !dailyGoal) return null;
@@ -54,6 +55,7 @@ export function GeneralSettingsCard({ form }: { form: SettingsForm }) {
             </TextField>
           </FormRow>
           <DailyGoalRow field={dailyGoal} />
+          <RepeatCountRow />
         </FormTable>
       </Box>
     </RaisedCard>

@@ -1,6 +1,7 @@
 import { useCallback, useRef, useState } from "react";
 import type { StudyMistake } from "../../../client/types";
 import { ctrlKey, isPrintableKey, keyIs, useKeyHandlers } from "../../../shell/useKeyHandlers";
+import { stuckPhrase, type PhraseRange } from "../phrase";
 import { mistakeOf } from "./mistakes";
 
 export interface DictationActions {
@@ -9,6 +10,10 @@ export interface DictationActions {
   onHint: () => void;
   onExtraAudio: () => void;
   playAudio: () => void;
+  playPhrase?: (phrase: PhraseRange) => void;
+  // Ctrl+p: pauses between phrases on or off. Handled here, ahead of the
+  // typed keys, so that the shortcut is never taken for a typed "p".
+  togglePhrasePauses?: () => void;
   onMistake?: (mistake: StudyMistake) => void;
 }
 
@@ -18,6 +23,7 @@ export interface DictationInput {
   onTrack: boolean;
   hint: () => void;
   replay: () => void;
+  replayPhrase: () => void;
 }
 
 // Characters by code point, so that a hint never splits a character.
@@ -55,6 +61,15 @@ export function useDictationInput(answer: string, actions: DictationActions): Di
     latestActions.current.playAudio();
     if (!isDone()) latestActions.current.onExtraAudio();
   }, [isDone]);
+  // The phrase at the typed position, counted as one replay as the whole
+  // sentence is; once the sentence is done, the whole of it.
+  const replayPhrase = useCallback(() => {
+    const { playAudio, playPhrase, onExtraAudio } = latestActions.current;
+    const phrase = stuckPhrase(answer, latest.current.length);
+    if (phrase && playPhrase) playPhrase(phrase);
+    else playAudio();
+    if (!isDone()) onExtraAudio();
+  }, [answer, isDone]);
   const typeKey = useCallback(
     (key: string) => {
       const mistake = mistakeOf(answer, latest.current, key);
@@ -76,9 +91,18 @@ export function useDictationInput(answer: string, actions: DictationActions): Di
       do: () => change(chars(latest.current).slice(0, -1).join("")),
     },
     { on: ctrlKey("s"), do: replay },
+    { on: (e) => e.ctrlKey && e.shiftKey && e.key.toLowerCase() === "s", do: replayPhrase },
     { on: (e) => ctrlKey("d")(e) && canType(), do: hint },
+    { on: ctrlKey("p"), do: () => latestActions.current.togglePhrasePauses?.() },
     { on: (e) => isPrintableKey(e) && canType(), do: (e) => typeKey(e.key) },
   ]);
 
-  return { input, done: input === answer, onTrack: answer.startsWith(input), hint, replay };
+  return {
+    input,
+    done: input === answer,
+    onTrack: answer.startsWith(input),
+    hint,
+    replay,
+    replayPhrase,
+  };
 }
