@@ -36,6 +36,21 @@ TEST(PreferencesFile, IsWrittenInSnakeCaseAndReadBack) {
   EXPECT_EQ(*read, (Preferences{0.7, 35}));
 }
 
+TEST(PreferencesFile, KeepsTheListeningAidsOnlyWhenNotAtTheirDefaults) {
+  TempDir dir;
+  auto path = dir / "preferences.json";
+  Preferences aids{0.7, 35, true, 3};
+  ASSERT_TRUE(aids.write_to_file(path));
+  EXPECT_EQ(
+      *read_whole_file(path),
+      "{\n  \"playback_rate\": 0.7,\n  \"daily_goal\": 35,\n  \"phrase_pauses\": true,\n  \"repeat_count\": 3\n}");
+  EXPECT_EQ(Preferences::read_from_file(path).value(), aids);
+  EXPECT_EQ(aids.to_json().dump(),
+            R"({"playbackRate":0.7,"dailyGoal":35,"zoom":1.0,"theme":"system","phrasePauses":true,"repeatCount":3})");
+  EXPECT_EQ((Preferences{0.7, 35, false, 1}).to_json().dump(),
+            R"({"playbackRate":0.7,"dailyGoal":35,"zoom":1.0,"theme":"system"})");
+}
+
 TEST(PreferencesFile, ReadingRules) {
   struct Case {
     const char* name;
@@ -47,9 +62,10 @@ TEST(PreferencesFile, ReadingRules) {
       {"only the goal", R"({"daily_goal": 1})", Preferences{1.0, 1}},
       {"no keys", "{}", Preferences{}},
       {"an unknown key is ignored", R"({"daily_goal": 7, "colour": "dark"})", Preferences{1.0, 7}},
-      {"zoom and theme", R"({"zoom": 1.5, "theme": "dark"})", Preferences{1.0, 20, 1.5, Theme::Dark}},
-      {"the smallest zoom, light", R"({"zoom": 0.5, "theme": "light"})", Preferences{1.0, 20, 0.5, Theme::Light}},
-      {"the largest zoom, an integer", R"({"zoom": 2})", Preferences{1.0, 20, 2.0}},
+      {"zoom and theme", R"({"zoom": 1.5, "theme": "dark"})", Preferences{.zoom = 1.5, .theme = Theme::Dark}},
+      {"the smallest zoom, light", R"({"zoom": 0.5, "theme": "light"})",
+       Preferences{.zoom = 0.5, .theme = Theme::Light}},
+      {"the largest zoom, an integer", R"({"zoom": 2})", Preferences{.zoom = 2.0}},
       {"the system's theme named", R"({"theme": "system"})", Preferences{}},
       {"a speed within 0.001 of a step is that step", R"({"playback_rate": 0.6009})", Preferences{0.6, 20}},
       {"an integer speed", R"({"playback_rate": 1})", Preferences{1.0, 20}},
@@ -70,6 +86,11 @@ TEST(PreferencesFile, ReadingRules) {
       {"zoom between steps", R"({"zoom": 1.25})", std::nullopt},
       {"an unknown theme", R"({"theme": "blue"})", std::nullopt},
       {"a theme that is not text", R"({"theme": 1})", std::nullopt},
+      {"pauses and repeats", R"({"phrase_pauses": true, "repeat_count": 2})", Preferences{1.0, 20, true, 2}},
+      {"pauses off, written out", R"({"phrase_pauses": false, "repeat_count": 1})", Preferences{}},
+      {"pauses not a boolean", R"({"phrase_pauses": 1})", std::nullopt},
+      {"repeat count 0", R"({"repeat_count": 0})", std::nullopt},
+      {"repeat count 4", R"({"repeat_count": 4})", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,12 +116,12 @@ TEST(PreferencesFile, ReadingRules) {
 TEST(PreferencesFile, ZoomAndThemeAreWrittenOnlyWhenTheyAreNotTheDefaults) {
   TempDir dir;
   auto path = dir / "preferences.json";
-  const Preferences chosen{0.7, 35, 1.3, Theme::Dark};
+  const Preferences chosen{.playback_rate = 0.7, .daily_goal = 35, .zoom = 1.3, .theme = Theme::Dark};
   ASSERT_TRUE(chosen.write_to_file(path));
   EXPECT_EQ(*read_whole_file(path),
             "{\n  \"playback_rate\": 0.7,\n  \"daily_goal\": 35,\n  \"zoom\": 1.3,\n  \"theme\": \"dark\"\n}");
   EXPECT_EQ(*Preferences::read_from_file(path), chosen);
-  ASSERT_TRUE((Preferences{0.7, 35, 1.0, Theme::System}.write_to_file(path)));
+  ASSERT_TRUE((Preferences{.playback_rate = 0.7, .daily_goal = 35}.write_to_file(path)));
   EXPECT_EQ(*read_whole_file(path), "{\n  \"playback_rate\": 0.7,\n  \"daily_goal\": 35\n}");
 }
 

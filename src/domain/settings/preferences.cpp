@@ -21,6 +21,7 @@ constexpr double kStepTolerance = 0.001;
 constexpr std::string_view kDailyGoalKey = "daily_goal";
 constexpr std::string_view kZoomKey = "zoom";
 constexpr std::string_view kThemeKey = "theme";
+constexpr std::string_view kPhrasePausesKey = "phrase_pauses";
 
 constexpr double kSmallestZoom = 0.5;
 constexpr double kLargestZoom = 2.0;
@@ -74,8 +75,8 @@ std::expected<int, std::string> daily_goal_in_range(int goal) {
                          std::to_string(goal));
 }
 
-// Reads the two fields; a missing key keeps its default unless the keys are
-// required.
+// Reads the fields; a missing key keeps its default unless the keys are
+// required. The listening aids (pauses, repeats) are optional either way.
 std::expected<Preferences, std::string> decode(const Json& value, bool keys_required) {
   RecordReader reader(value, "struct Preferences");
   Preferences preferences;
@@ -90,7 +91,15 @@ std::expected<Preferences, std::string> decode(const Json& value, bool keys_requ
   }
   std::optional<double> zoom = reader.optional<double>(kZoomKey);
   std::optional<std::string> theme = reader.optional<std::string>(kThemeKey);
+  auto phrase_pauses = reader.optional<bool>(kPhrasePausesKey);
+  auto repeats = reader.optional<int>(kRepeatCountKey);
   if (reader.error()) return std::unexpected(*reader.error());
+  preferences.phrase_pauses = phrase_pauses.value_or(false);
+  if (repeats) {
+    auto checked = repeat_count_in_range(*repeats);
+    if (!checked) return std::unexpected(checked.error());
+    preferences.repeat_count = *checked;
+  }
   if (rate) {
     auto step = playback_rate_step(*rate);
     if (!step) return std::unexpected(step.error());
@@ -124,6 +133,10 @@ std::string Preferences::to_file_text() const {
   out[kDailyGoalKey] = daily_goal;
   if (zoom != kDefaultZoom) out[kZoomKey] = zoom;
   if (theme != Theme::System) out[kThemeKey] = theme_name(theme);
+  // The listening aids are written only when changed, so a file with them at
+  // their defaults reads exactly as before they existed.
+  if (phrase_pauses) out[kPhrasePausesKey] = true;
+  if (repeat_count != 1) out[kRepeatCountKey] = repeat_count;
   return out.dump(2);
 }
 
@@ -135,6 +148,8 @@ Json Preferences::to_json() const {
   out["dailyGoal"] = daily_goal;
   out["zoom"] = zoom;
   out["theme"] = theme_name(theme);
+  if (phrase_pauses) out["phrasePauses"] = true;
+  if (repeat_count != 1) out["repeatCount"] = repeat_count;
   return out;
 }
 

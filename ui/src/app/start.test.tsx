@@ -33,9 +33,12 @@ describe("start", () => {
     // Taken over, not drawn anew: the rail is the very element the page held.
     if (drawnRail) expect(screen.getByRole("navigation")).toBe(drawnRail);
     expect(console.error).not.toHaveBeenCalled();
-    // The review's kept cards follow the first screen (and are read before
-    // the next case starts).
-    await vi.waitFor(() => expect(readScheduledCards).toHaveBeenCalledTimes(1));
+    // Once the badge has its version, the kept cards are read. Waited for here
+    // so that the read (the schedule's module loads apart, slowly on a busy
+    // machine) lands in this test and not in a later one.
+    await vi.waitFor(() => expect(readScheduledCards).toHaveBeenCalledTimes(1), {
+      timeout: 15_000,
+    });
     act(() => root!.unmount());
   });
 });

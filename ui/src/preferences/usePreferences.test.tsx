@@ -130,6 +130,59 @@ describe("preferences", () => {
     expect(shownPreferences()).toEqual({ playbackRate: 0.7, dailyGoal: 35 });
   });
 
+  it("read, switch and save the listening aids, each left out at its default", async () => {
+    const backing = fileBackedClient({ playbackRate: 0.7, dailyGoal: 35, repeatCount: 2 });
+    const first = render(backing.client);
+    await vi.waitFor(() => expect(shown.loaded).toBe(true));
+    expect(shownPreferences()).toEqual({ playbackRate: 0.7, dailyGoal: 35, repeatCount: 2 });
+
+    act(() => shown.setPhrasePauses(true));
+    expect(shownPreferences().phrasePauses).toBe(true);
+    await vi.waitFor(() => expect(backing.saved).toHaveLength(1));
+    await act(() => shown.saveRepeatCount(1));
+    expect(shownPreferences()).toEqual({ playbackRate: 0.7, dailyGoal: 35, phrasePauses: true });
+    expect(backing.saved).toEqual([
+      { playbackRate: 0.7, dailyGoal: 35, phrasePauses: true, repeatCount: 2 },
+      { playbackRate: 0.7, dailyGoal: 35, phrasePauses: true },
+    ]);
+    first.unmount();
+
+    render(backing.client);
+    await vi.waitFor(() =>
+      expect(shownPreferences()).toEqual({ playbackRate: 0.7, dailyGoal: 35, phrasePauses: true }),
+    );
+  });
+
+  it("switch pauses asked for before the read ended once it has, over the stored record", async () => {
+    let answer: (response: LoadPreferencesResponse) => void = () => undefined;
+    const savePreferences = vi.fn().mockResolvedValue({});
+    render(
+      fakeClient({
+        loadPreferences: () => new Promise((resolve) => (answer = resolve)),
+        savePreferences,
+      }),
+    );
+    act(() => shown.setPhrasePauses(true));
+    expect(savePreferences).not.toHaveBeenCalled();
+    await act(async () => answer(stored({ playbackRate: 0.5, dailyGoal: 80, repeatCount: 3 })));
+    await vi.waitFor(() =>
+      expect(savePreferences).toHaveBeenCalledWith({
+        preferences: { playbackRate: 0.5, dailyGoal: 80, phrasePauses: true, repeatCount: 3 },
+      }),
+    );
+    expect(shownPreferences().phrasePauses).toBe(true);
+  });
+
+  it("keep the repeat count unchanged when its save fails, and pass the failure on", async () => {
+    const failure = { name: "Generic", message: "failed to save preferences" };
+    render(
+      fakeClient({ ...defaultStoredPreferences, savePreferences: () => Promise.reject(failure) }),
+    );
+    await vi.waitFor(() => expect(shown.loaded).toBe(true));
+    await act(() => expect(shown.saveRepeatCount(3)).rejects.toBe(failure));
+    expect(shownPreferences().repeatCount).toBeUndefined();
+  });
+
   it("fall back to the defaults when the read fails, and log why", async () => {
     const failure = { name: "Shell", message: "failed to get config dir" };
     render(fakeClient({ loadPreferences: () => Promise.reject(failure) }));
@@ -138,11 +191,13 @@ describe("preferences", () => {
     expect(console.error).toHaveBeenCalledWith(failure);
   });
 
-  it("put an off-step speed or zoom on its nearest step and an unusable goal or theme back to the default", async () => {
+  it("put an off-step speed or zoom on its nearest step and unusable goal, repeats and theme back to their defaults", async () => {
     render(
       fileBackedClient({
         playbackRate: 0.74,
         dailyGoal: 0,
+        phrasePauses: false,
+        repeatCount: 5,
         zoom: 1.04,
         theme: "sepia" as Preferences["theme"],
       }).client,

@@ -12,6 +12,7 @@ import type {
   ThemeChoice,
 } from "../client/types";
 import { defaultDailyGoal, isDailyGoal } from "./dailyGoal";
+import { phrasePausesOn, repeatCountOf, withListening } from "./listening";
 import { defaultSpeed, nearestSpeed } from "./speed";
 import { defaultTheme, usableTheme } from "./theme";
 import { defaultZoom, usableZoom } from "./zoom";
@@ -35,14 +36,18 @@ function withDefaultsLeftOut(record: Preferences): Preferences {
 }
 
 // A stored record as the interface uses it: the speed on one of its steps,
-// an unusable goal replaced by the default, likewise the zoom and the theme.
+// an unusable goal or repeat count replaced by the default, likewise the
+// zoom and the theme.
 function usable(stored: Preferences): Preferences {
-  return withDefaultsLeftOut({
-    playbackRate: nearestSpeed(stored.playbackRate),
-    dailyGoal: isDailyGoal(stored.dailyGoal) ? stored.dailyGoal : defaultDailyGoal,
-    zoom: stored.zoom,
-    theme: stored.theme,
-  });
+  return withListening(
+    withDefaultsLeftOut({
+      playbackRate: nearestSpeed(stored.playbackRate),
+      dailyGoal: isDailyGoal(stored.dailyGoal) ? stored.dailyGoal : defaultDailyGoal,
+      zoom: stored.zoom,
+      theme: stored.theme,
+    }),
+    { phrasePauses: phrasePausesOn(stored), repeatCount: repeatCountOf(stored) },
+  );
 }
 
 // The preferences that apply at once and are saved in the background.
@@ -62,8 +67,12 @@ export interface PreferencesValue {
   // Likewise; the zoom is also applied to the window at once.
   setZoom: (zoom: number) => void;
   setTheme: (theme: ThemeChoice) => void;
-  // Applies once saved; the promise is the save's result or failure.
+  // Pauses between phrases on or off: saved in the background like the
+  // speed; applies at once when the read has ended, otherwise as it ends.
+  setPhrasePauses: (on: boolean) => void;
+  // Each applies once saved; the promise is the save's result or failure.
   saveDailyGoal: (goal: number) => Promise<unknown>;
+  saveRepeatCount: (count: number) => Promise<unknown>;
 }
 
 const preferencesKey = methodQueryKey("loadPreferences", {});
@@ -101,7 +110,8 @@ function withChosen(queryClient: QueryClient, read: Preferences): LoadPreference
   };
 }
 
-// The speed, the zoom and the theme are in the cache before they are saved.
+// The speed, the zoom, the theme and the pauses switch are in the cache
+// before they are saved.
 const instantWrite: CachedWrite<SavePreferencesRequest, unknown> = {
   write: (client, args) => client.savePreferences(args),
   written: () => undefined,
@@ -114,6 +124,19 @@ const goalWrite: CachedWrite<SavePreferencesRequest, unknown> = {
     queryClient.setQueryData<LoadPreferencesResponse>(
       preferencesKey,
       (old) => old && { preferences: { ...old.preferences, dailyGoal } },
+    ),
+};
+
+// So does the repeat count.
+const repeatCountWrite: CachedWrite<SavePreferencesRequest, unknown> = {
+  write: (client, args) => client.savePreferences(args),
+  written: (queryClient, { preferences }) =>
+    queryClient.setQueryData<LoadPreferencesResponse>(
+      preferencesKey,
+      (old) =>
+        old && {
+          preferences: withListening(old.preferences, { repeatCount: repeatCountOf(preferences) }),
+        },
     ),
 };
 
@@ -144,6 +167,7 @@ export function usePreferences(): PreferencesValue {
   const state = useSyncExternalStore(subscribe, readState, readState);
   const saveInstant = useCachedWrite(instantWrite);
   const saveGoal = useCachedWrite(goalWrite);
+  const saveRepeats = useCachedWrite(repeatCountWrite);
 
   const current = useCallback(
     () =>
@@ -181,6 +205,29 @@ export function usePreferences(): PreferencesValue {
     [current, log, queryClient, readEnded, saveInstant],
   );
 
+  const setPhrasePauses = useCallback(
+    (on: boolean) => {
+      const apply = () => {
+        if (on === phrasePausesOn(current())) return;
+        queryClient.setQueryData<LoadPreferencesResponse>(preferencesKey, {
+          preferences: withListening(current(), { phrasePauses: on }),
+        });
+        saveInstant({ preferences: withListening(current(), { phrasePauses: on }) }).catch(
+          (error: unknown) => log.error(error),
+        );
+      };
+      // Unlike the speed, the switch is not kept over a read still running
+      // (the stored record's own setting could not be told from a default).
+      const state = queryClient.getQueryState(preferencesKey);
+      if (state?.status === "success" && state.fetchStatus === "idle") apply();
+      else
+        readEnded()
+          .then(apply)
+          .catch((error: unknown) => log.error(error));
+    },
+    [current, log, queryClient, readEnded, saveInstant],
+  );
+
   const setPlaybackRate = useCallback(
     (rate: number) => void setAtOnce("playbackRate", rate),
     [setAtOnce],
@@ -200,10 +247,38 @@ export function usePreferences(): PreferencesValue {
     [current, readEnded, saveGoal],
   );
 
+  const saveRepeatCount = useCallback(
+    (count: number) =>
+      readEnded().then(() =>
+        saveRepeats({ preferences: withListening(current(), { repeatCount: count }) }),
+      ),
+    [current, readEnded, saveRepeats],
+  );
+
   const preferences = state?.data?.preferences ?? defaultPreferences;
   const loaded = state?.status === "success" && state.fetchStatus === "idle";
   return useMemo(
-    () => ({ preferences, loaded, current, setPlaybackRate, setZoom, setTheme, saveDailyGoal }),
-    [preferences, loaded, current, setPlaybackRate, setZoom, setTheme, saveDailyGoal],
+    () => ({
+      preferences,
+      loaded,
+      current,
+      setPlaybackRate,
+      setZoom,
+      setTheme,
+      setPhrasePauses,
+      saveDailyGoal,
+      saveRepeatCount,
+    }),
+    [
+      preferences,
+      loaded,
+      current,
+      setPlaybackRate,
+      setZoom,
+      setTheme,
+      setPhrasePauses,
+      saveDailyGoal,
+      saveRepeatCount,
+    ],
   );
 }

@@ -363,7 +363,7 @@ describe("SettingsScreen", { timeout: 15_000 }, () => {
         added: 3,
         alreadyPresent: 1,
         config: offeredConfig,
-        preferences: { playbackRate: 0.8, dailyGoal: 40 },
+        preferences: { playbackRate: 0.8, dailyGoal: 40, phrasePauses: true, repeatCount: 3 },
       });
       const saveConfig = vi.fn().mockResolvedValue({});
       const savePreferences = vi.fn().mockResolvedValue({});
@@ -390,8 +390,8 @@ describe("SettingsScreen", { timeout: 15_000 }, () => {
       await userEvent.click(screen.getByRole("button", { name: "ファイルの設定を使う", ...quick }));
       await vi.waitFor(() => expect(pathField()).toHaveValue("/other/lib"));
       expect(saveConfig).toHaveBeenCalledWith({ config: offeredConfig });
-      expect(savePreferences).toHaveBeenCalledWith({
-        preferences: { playbackRate: 0.8, dailyGoal: 40 },
+      expect(savePreferences).toHaveBeenLastCalledWith({
+        preferences: { playbackRate: 0.8, dailyGoal: 40, phrasePauses: true, repeatCount: 3 },
       });
     });
   });

@@ -6,6 +6,7 @@ export interface DictationButtonsProps {
   done: boolean;
   onQuit: () => void;
   replay: () => void;
+  replayPhrase?: () => void;
   hint: () => void;
   onGoNext: () => void;
 }
@@ -19,6 +20,7 @@ export const DictationButtons = memo(function DictationButtons({
   done,
   onQuit,
   replay,
+  replayPhrase,
   hint,
   onGoNext,
 }: DictationButtonsProps) {
@@ -34,6 +36,11 @@ export const DictationButtons = memo(function DictationButtons({
       <Button variant="outlined" onClick={replay}>
         もう一度聞く(Ctrl+s)
       </Button>
+      {replayPhrase && (
+        <Button variant="outlined" onClick={replayPhrase}>
+          ここを聞く (Ctrl+Shift+s)
+        </Button>
+      )}
       {done ? (
         <Button variant="contained" onClick={onGoNext}>
           次に進む (Enter)

@@ -468,3 +468,29 @@ describe("listening speed", () => {
     await vi.waitFor(() => expect(saved).toHaveLength(5));
   });
 });
+
+describe("pauses between phrases", () => {
+  it("Ctrl+p switches them without typing, and the next playbacks and the record carry them", async () => {
+    const saved: unknown[] = [];
+    const spoken: unknown[] = [];
+    const { records } = startRun([s("Yes, I do."), s("Up.")], {
+      loadPreferences: async () => ({ preferences: { playbackRate: 1.0, dailyGoal: 20 } }),
+      savePreferences: async ({ preferences }) => void saved.push(preferences),
+      speak: async (request) => void spoken.push(request),
+    });
+    const toggle = await screen.findByRole("switch", { name: "区切って聞く" });
+    const untyped = answerLine();
+    ctrl("p");
+    await vi.waitFor(() => expect(toggle).toBeChecked());
+    expect(answerLine()).toEqual(untyped);
+    await vi.waitFor(() =>
+      expect(saved).toEqual([{ playbackRate: 1.0, dailyGoal: 20, phrasePauses: true }]),
+    );
+    expect(spoken).toEqual([{ text: "Yes, I do." }]);
+    type("Yes, ");
+    fireEvent.keyDown(document, { key: "S", ctrlKey: true, shiftKey: true });
+    expect(spoken.at(-1)).toEqual({ text: "I do.", phrasePauses: true });
+    type("I do.");
+    expect(records[0]).toMatchObject({ audioCount: 1, phrasePauses: true });
+  });
+});

@@ -2,6 +2,7 @@ import { useCallback, useMemo, useRef, useState } from "react";
 import type { StudyMistake } from "../../../client/types";
 import { ctrlKey, isPrintableKey, keyIs, useKeyHandlers } from "../../../shell/useKeyHandlers";
 import { type KeyboardForm, keyboardForm, typedCharacters } from "./keyboardForm";
+import { stuckPhrase, type PhraseRange } from "../phrase";
 import { mistakeOf } from "./mistakes";
 
 export interface DictationActions {
@@ -10,6 +11,10 @@ export interface DictationActions {
   onHint: () => void;
   onExtraAudio: () => void;
   playAudio: () => void;
+  playPhrase?: (phrase: PhraseRange) => void;
+  // Ctrl+p: pauses between phrases on or off. Handled here, ahead of the
+  // typed keys, so that the shortcut is never taken for a typed "p".
+  togglePhrasePauses?: () => void;
   onMistake?: (mistake: StudyMistake) => void;
 }
 
@@ -21,10 +26,18 @@ export interface DictationInput {
   onTrack: boolean;
   hint: () => void;
   replay: () => void;
+  replayPhrase: () => void;
 }
 
 // Characters by code point, so that Backspace never splits a character.
 const chars = (text: string) => [...text];
+
+// The sentence's own text index (UTF-16) of a position of its keyboard form:
+// the phrases are parts of the sentence as spoken.
+function sentenceIndex(form: KeyboardForm, position: number): number {
+  const at = form.sentencePositions[position] ?? form.sentence.length;
+  return form.sentence.slice(0, at).join("").length;
+}
 
 // The typed input of one sentence and its keys, against the sentence's
 // keyboard form: a key counts as what a keyboard types (a full-width letter
@@ -63,6 +76,15 @@ export function useDictationInput(sentence: string, actions: DictationActions): 
     latestActions.current.playAudio();
     if (!isDone()) latestActions.current.onExtraAudio();
   }, [isDone]);
+  // The phrase at the typed position, counted as one replay as the whole
+  // sentence is; once the sentence is done, the whole of it.
+  const replayPhrase = useCallback(() => {
+    const { playAudio, playPhrase, onExtraAudio } = latestActions.current;
+    const phrase = stuckPhrase(sentence, sentenceIndex(form, chars(latest.current).length));
+    if (phrase && playPhrase) playPhrase(phrase);
+    else playAudio();
+    if (!isDone()) onExtraAudio();
+  }, [form, sentence, isDone]);
   const typeKey = useCallback(
     (key: string) => {
       for (const typed of typedCharacters(form, chars(latest.current).length, key)) {
@@ -87,9 +109,19 @@ export function useDictationInput(sentence: string, actions: DictationActions): 
       do: () => change(chars(latest.current).slice(0, -1).join("")),
     },
     { on: ctrlKey("s"), do: replay },
+    { on: (e) => e.ctrlKey && e.shiftKey && e.key.toLowerCase() === "s", do: replayPhrase },
     { on: (e) => ctrlKey("d")(e) && canType(), do: hint },
+    { on: ctrlKey("p"), do: () => latestActions.current.togglePhrasePauses?.() },
     { on: (e) => isPrintableKey(e) && canType(), do: (e) => typeKey(e.key) },
   ]);
 
-  return { form, input, done: input === answer, onTrack: answer.startsWith(input), hint, replay };
+  return {
+    form,
+    input,
+    done: input === answer,
+    onTrack: answer.startsWith(input),
+    hint,
+    replay,
+    replayPhrase,
+  };
 }
