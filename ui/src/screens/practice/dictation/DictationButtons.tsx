@@ -15,7 +15,8 @@ export interface DictationButtonsProps {
 // redraw them. The labels are shown as written (the kit would upper-case
 // "Ctrl+s"). A click does not focus them: a focused button would take the
 // next Enter or space as a click of its own, while those keys belong to the
-// dictation.
+// dictation. In a narrow window they wrap between buttons, never inside a
+// label.
 export const DictationButtons = memo(function DictationButtons({
   done,
   onQuit,
@@ -27,7 +28,13 @@ export const DictationButtons = memo(function DictationButtons({
   return (
     <Stack
       direction="row"
-      sx={{ mt: 2, "& > button": { mx: 1, textTransform: "none" } }}
+      sx={{
+        mt: 2,
+        flexWrap: "wrap",
+        justifyContent: "center",
+        rowGap: 1,
+        "& > button": { mx: 1, textTransform: "none", whiteSpace: "nowrap" },
+      }}
       onMouseDown={(event) => event.preventDefault()}
     >
       <Button variant="outlined" color="secondary" onClick={onQuit}>
