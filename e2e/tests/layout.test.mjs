@@ -266,6 +266,9 @@ describe("layout", () => {
       const all = [];
       const look = async (screen, ready) => {
         await ready();
+        // The pointer rests where nothing answers it: a chart under it (the
+        // end screen's donut, once scrolled) would show its tooltip.
+        await page.mouse.move(1, 1);
         // The count-up figures and the charts settle in well under 2 s.
         await page.waitForTimeout(2000);
         await screenshot(page, `layout-${width}x${height}-${screen}`);
