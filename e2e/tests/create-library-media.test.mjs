@@ -197,7 +197,7 @@ describe("a library from a recording with subtitles", () => {
         .waitFor();
     }
     // The cue after the recording's end is named before anything is made.
-    await tab.getByText(/1 個の文 \(4 番目\) は音声・動画の終わり .* より後に始まる/).waitFor();
+    await tab.getByText(/1 個の文 \(4 番目\) は音声・動画の終わり \(.*\)より後に始まる/).waitFor();
 
     // A sentence's span of the recording is played.
     await row(2).getByRole("button", { name: "この部分を再生" }).click();
