@@ -8,10 +8,10 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync } from "node:fs";
-import { mkdir, writeFile } from "node:fs/promises";
+import { mkdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { before, describe, it } from "node:test";
+import { after, before, describe, it } from "node:test";
 import { screenshot } from "../support/browser.mjs";
 import { devhostSession } from "../support/session.mjs";
 
@@ -47,6 +47,7 @@ writeFileSync(
 const session = devhostSession(
   sizes.flatMap(() => ["--pick-file", recording, "--pick-file", subtitlePath]),
 );
+after(() => rm(material, { recursive: true, force: true }));
 
 const title = "Sixty characters of library title, to stretch every card wide";
 const sentences = Array.from({ length: 40 }, (_, i) => ({
