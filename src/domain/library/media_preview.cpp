@@ -54,7 +54,7 @@ CreationResult<std::vector<std::uint8_t>> media_span_as_wav(const std::filesyste
   }
   if (samples.empty()) {
     return std::unexpected(
-        CreationError{"音声・動画はこの時刻 (" + media_time_text(start_ms) + ") より前に終わっています。"});
+        CreationError{"音声・動画はこの時刻 (" + media_time_text(start_ms) + ")より前に終わっています。"});
   }
   samples.resize(std::min(samples.size(), wanted));
   return encode_wav(to_pcm16(samples), (*reader)->sample_rate(), 1);
