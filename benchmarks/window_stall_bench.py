@@ -11,7 +11,9 @@ One temporary HOME holds a study log of 1,000,000 records over five years and
 200 libraries (written with Python's sqlite3 into the database the
 application made on a first start) and a library folder of 2,000 ZIP
 libraries (copies of a test fixture). For each case the window is started
-anew and the probe runs from the mapped window:
+anew; the probe runs from two seconds after the window is mapped (the click,
+where there is one, comes then), or from the mapped window for the start:
+  start         the window's start, from the mapped window to the first screen
   idle          the first screen, untouched
   statistics    the statistics screen over the 1,000,000 records
   library list  the library list scanning the 2,000 libraries
@@ -212,15 +214,14 @@ def make_libraries(home):
         shutil.copyfile(FIXTURE, folder / f"library-{i:04d}.quillora.zip")
 
 
-def one_case(app, home, name, action, extra_env=None, seconds=8.0):
+def one_case(app, home, name, action, extra_env=None, seconds=8.0, settle=2.0):
     process = subprocess.Popen([app], env=environment(home, extra_env), stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     d, window = wait_for_window(process)
     if window is None:
         process.kill()
         return name, None
-    if action is None:
-        time.sleep(2)  # the first screen's own start is not what is measured
+    time.sleep(settle)  # the first screen's own start is a case of its own
     probe = Probe(window.id)
     probe.start()
     if action is not None:
@@ -267,6 +268,7 @@ def main(argv):
         print(f"made {records} study records and {LIBRARIES} libraries in {time.monotonic() - started:.0f} s",
               flush=True)
         print("stalls of the window's thread (a ping every 10 ms):")
+        report(*one_case(app, home, "start", None, settle=0.0))
         report(*one_case(app, home, "idle", None))
         report(*one_case(app, home, "statistics", RAIL["statistics"]))
         report(*one_case(app, home, "library list", RAIL["library list"]))
