@@ -33,6 +33,8 @@ const rounds = Number(process.argv[2] ?? 5);
 const runs = Number(process.argv[3] ?? 20);
 const origin = "http://review-bench.localhost";
 
+// The schedule code as a module, with the schedule's worker beside it:
+// every file by its path below the origin.
 async function bundleSchedule() {
   const output = await build({
     root: path.resolve(import.meta.dirname, "..", "ui"),
@@ -43,12 +45,19 @@ async function bundleSchedule() {
       minify: true,
       lib: {
         entry: path.join(import.meta.dirname, "review_due_page.ts"),
-        formats: ["iife"],
-        name: "review",
+        formats: ["es"],
+        fileName: "review",
       },
     },
   });
-  return output[0].output[0].code;
+  const files = new Map();
+  for (const file of output[0].output) {
+    files.set(
+      `/${file.fileName}`,
+      file.type === "chunk" ? file.code : file.source,
+    );
+  }
+  return files;
 }
 
 // In the page (see review_due_page.ts).
@@ -62,20 +71,28 @@ function spread(times) {
   return `median ${at(0.5).toFixed(1)} ms, p90 ${at(0.9).toFixed(1)} ms, max ${sorted.at(-1).toFixed(1)} ms`;
 }
 
-const code = await bundleSchedule();
+const files = await bundleSchedule();
 const browser = await launchBrowser();
 
 // A fresh page of the benchmark's origin with the schedule code loaded.
 async function openPage() {
   const tab = await browser.newPage();
-  await tab.route(`${origin}/`, (route) =>
-    route.fulfill({
-      contentType: "text/html",
-      body: "<!doctype html><title>due list</title>",
-    }),
-  );
+  await tab.route(`${origin}/**`, (route) => {
+    const { pathname } = new URL(route.request().url());
+    if (pathname === "/") {
+      return route.fulfill({
+        contentType: "text/html",
+        body:
+          "<!doctype html><title>due list</title>" +
+          '<script type="module">import * as review from "/review.js"; window.review = review;</script>',
+      });
+    }
+    const body = files.get(pathname);
+    if (body === undefined) return route.fulfill({ status: 404, body: "" });
+    return route.fulfill({ contentType: "text/javascript", body });
+  });
   await tab.goto(`${origin}/`);
-  await tab.addScriptTag({ content: code });
+  await tab.waitForFunction(() => window.review !== undefined);
   return tab;
 }
 
@@ -92,6 +109,7 @@ try {
   const results = {
     cold: [],
     coldRows: [],
+    coldLongest: [],
     changedRows: [],
     keep: [],
     read: [],
@@ -133,6 +151,7 @@ try {
     });
     results.cold.push(cold.first);
     results.coldRows.push(cold.rows);
+    results.coldLongest.push(cold.longest);
     results.changedRows.push(changed.rows);
     results.keep.push(cold.keep);
     results.same.push(same.first);
@@ -146,6 +165,9 @@ try {
   );
   console.log(
     `  first computation, nothing kept (every record read, every card made from them, once): ${spread(results.cold)}; of which the rows: ${spread(results.coldRows)}`,
+  );
+  console.log(
+    `  longest task of the page's thread during it: ${spread(results.coldLongest)}`,
   );
   console.log(
     `  writing the cards it made (after it, off its path; ${(kept / 1024).toFixed(0)} K characters): ${spread(results.keep)}`,

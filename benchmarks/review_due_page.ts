@@ -8,14 +8,14 @@
 import type { Client } from "../ui/src/client/Client";
 import { toCamelKeys } from "../ui/src/client/keys";
 import type { LibraryWithMeta, ReviewRecordRow } from "../ui/src/client/types";
-import { CARDS_STORAGE_KEY } from "../ui/src/review/pageCardStore";
-import { readDueTimes } from "../ui/src/review/readDueTimes";
+import { CARDS_STORAGE_KEY } from "../ui/src/review/cardText";
 import {
-  dueSentencesOfLibrary,
   keepScheduledCards,
+  pageSchedule,
   readScheduledCards,
-  sharedCards,
-} from "../ui/src/review/schedule";
+} from "../ui/src/review/pageSchedule";
+import { readDueTimes } from "../ui/src/review/readDueTimes";
+import { dueSentencesOfLibrary } from "../ui/src/review/schedule";
 import { studyHistory } from "../ui/src/test/studyHistory";
 import { studyLogClient } from "../ui/src/test/studyLog";
 
@@ -58,7 +58,7 @@ function records(count: number, changeFirst = false): ReviewRecordRow[] {
 // written beforehand for the kept cards' extent as it stands.
 async function clientOf(log: ReviewRecordRow[]) {
   const answers = studyLogClient(log);
-  const keptId = sharedCards.extent()?.lastId ?? 0;
+  const keptId = (await pageSchedule().ask("extent"))?.lastId ?? 0;
   const signature = snakeText(
     await answers.fetchReviewLogSignature({ keptId }),
   );
@@ -87,11 +87,38 @@ async function clientOf(log: ReviewRecordRow[]) {
 // The time spent turning the log's answers into rows since the last timed().
 let rowsTime = 0;
 
-async function timed<T>(run: () => Promise<T>): Promise<[number, T, number]> {
+// The longest task of the page's thread while `run` goes on: a message sent
+// to itself again as soon as it arrives, whose widest gap between two
+// arrivals is the longest the thread was held by anything else.
+async function longestTask<T>(run: () => Promise<T>): Promise<[T, number]> {
+  const channel = new MessageChannel();
+  let last = performance.now();
+  let longest = 0;
+  let running = true;
+  let stopped: () => void = () => {};
+  const ended = new Promise<void>((resolve) => (stopped = resolve));
+  channel.port1.onmessage = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (running) channel.port2.postMessage(0);
+    else stopped();
+  };
+  channel.port2.postMessage(0);
+  const result = await run();
+  running = false;
+  await ended;
+  channel.port1.close();
+  return [result, longest];
+}
+
+async function timed<T>(
+  run: () => Promise<T>,
+): Promise<[number, T, number, number]> {
   rowsTime = 0;
   const begin = performance.now();
-  const result = await run();
-  return [performance.now() - begin, result, rowsTime];
+  const [result, longest] = await longestTask(run);
+  return [performance.now() - begin, result, rowsTime, longest];
 }
 
 // The reading of the kept cards (at the page's start), then the first
@@ -107,19 +134,22 @@ export async function firstComputation({
   changeFirst?: boolean;
 }) {
   if (forget) localStorage.clear();
+  // Timed to the worker's answer: it reads the cards, the page's thread only
+  // the text it hands over.
   const read = performance.now();
   readScheduledCards();
+  await pageSchedule().ask("extent");
   const readTime = performance.now() - read;
   const client = await clientOf(records(20000 + added, changeFirst));
-  const [first, dueTimes, rows] = await timed(() =>
+  const [first, dueTimes, rows, longest] = await timed(() =>
     readDueTimes(client, [library]),
   );
   const due = dueSentencesOfLibrary(library, dueTimes, history.now).length;
   const keepBegin = performance.now();
-  keepScheduledCards();
+  await keepScheduledCards();
   const keep = performance.now() - keepBegin;
   const kept = localStorage.getItem(CARDS_STORAGE_KEY)?.length ?? 0;
-  return { first, rows, read: readTime, keep, kept, due };
+  return { first, rows, longest, read: readTime, keep, kept, due };
 }
 
 // After a first computation in the same page: `runs` computations with the

@@ -1,9 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import type { LibraryWithMeta, ReviewRecordRow } from "../client/types";
-import { libraryOf, textCardStore } from "../test/reviewFixtures";
+import { heldCardText, inProcessSchedule, libraryOf } from "../test/reviewFixtures";
 import { studyLogClient } from "../test/studyLog";
 import { readDueTimes } from "./readDueTimes";
-import { ScheduledCards } from "./scheduledCards";
 
 const DAY = 24 * 60 * 60 * 1000;
 const start = Date.UTC(2025, 0, 1);
@@ -52,7 +51,7 @@ const changed = (index: number, typed: Partial<ReviewRecordRow>) =>
 interface Start {
   log: ReviewRecordRow[];
   libraries?: LibraryWithMeta[];
-  beforehand?: (store: ReturnType<typeof textCardStore>) => void;
+  beforehand?: (store: ReturnType<typeof heldCardText>) => void;
 }
 
 // Every start after the first, each with the cards the one before kept; the
@@ -99,18 +98,18 @@ const cases: [string, Start[], number[]][] = [
 
 // The due times a first computation gives, with nothing kept.
 const fresh = (log: ReviewRecordRow[], listed = libraries) =>
-  readDueTimes(studyLogClient(log), listed, new ScheduledCards());
+  readDueTimes(studyLogClient(log), listed, inProcessSchedule());
 
 describe("readDueTimes with the cards kept by the starts before", () => {
   it.each(cases)("gives for %s what a first computation gives", async (_case, starts, reads) => {
-    const store = textCardStore();
+    const store = heldCardText();
     const run = async ({ log, libraries: listed = libraries, beforehand }: Start) => {
       beforehand?.(store);
       const client = studyLogClient(log);
       const fetchReviewRecords = vi.fn(client.fetchReviewRecords);
-      const cards = new ScheduledCards(store);
-      const due = await readDueTimes({ ...client, fetchReviewRecords }, listed, cards);
-      cards.saveNow();
+      const schedule = inProcessSchedule(store);
+      const due = await readDueTimes({ ...client, fetchReviewRecords }, listed, schedule);
+      await schedule.ask("keep");
       return { due, reads: fetchReviewRecords.mock.calls.map(([{ afterId }]) => afterId) };
     };
     await run({ log: first });
@@ -127,9 +126,9 @@ describe("readDueTimes with the cards kept by the starts before", () => {
       fetchReviewLogSignature: vi.fn(client.fetchReviewLogSignature),
       fetchReviewRecords: vi.fn(client.fetchReviewRecords),
     };
-    const cards = new ScheduledCards(textCardStore());
-    await readDueTimes(spies, libraries, cards);
-    await readDueTimes(spies, libraries, cards);
+    const schedule = inProcessSchedule();
+    await readDueTimes(spies, libraries, schedule);
+    await readDueTimes(spies, libraries, schedule);
     expect(spies.fetchReviewLogSignature.mock.calls).toEqual([[{ keptId: 0 }], [{ keptId: 8 }]]);
     expect(spies.fetchReviewRecords.mock.calls).toEqual([[{ afterId: 0, lastId: 8 }]]);
   });

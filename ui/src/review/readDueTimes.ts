@@ -1,7 +1,9 @@
 import type { Client } from "../client/Client";
 import type { LibraryWithMeta } from "../client/types";
 import { logSignature } from "./logSignature";
-import { type DueTimes, dueTimesFromAdded, dueTimesFromAll, sharedCards } from "./schedule";
+import { pageSchedule } from "./pageSchedule";
+import { type DueTimes, scheduledLibraries } from "./schedule";
+import type { ScheduleClient } from "./scheduleClient";
 
 type LogReader = Pick<Client, "fetchReviewLogSignature" | "fetchReviewRecords">;
 
@@ -12,12 +14,14 @@ type LogReader = Pick<Client, "fetchReviewLogSignature" | "fetchReviewRecords">;
 // are none), else, or when the cards cannot say for some sentence, every
 // record is (up to the last id the signature saw, so that a record added
 // meanwhile is left to the next computation rather than counted twice).
+// The schedule's worker does the computing.
 export async function readDueTimes(
   client: LogReader,
   libraries: readonly LibraryWithMeta[],
-  cards = sharedCards,
+  schedule: ScheduleClient = pageSchedule(),
 ): Promise<DueTimes> {
-  const extent = cards.extent();
+  const scheduled = scheduledLibraries(libraries);
+  const extent = await schedule.ask("extent");
   const log = logSignature(await client.fetchReviewLogSignature({ keptId: extent?.lastId ?? 0 }));
   const { lastId } = log.whole;
   if (extent && log.kept === extent.signature) {
@@ -25,10 +29,10 @@ export async function readDueTimes(
       lastId > extent.lastId
         ? await client.fetchReviewRecords({ afterId: extent.lastId, lastId })
         : [];
-    // The cards may have moved on while the records were fetched.
-    const due = cards.extent() === extent && dueTimesFromAdded(libraries, added, log.whole, cards);
+    // Nothing when the cards moved on while the records were fetched.
+    const due = await schedule.ask("fromAdded", scheduled, added, log.whole, extent);
     if (due) return due;
   }
   const records = lastId > 0 ? await client.fetchReviewRecords({ afterId: 0, lastId }) : [];
-  return dueTimesFromAll(libraries, records, log.whole, cards);
+  return schedule.ask("fromAll", scheduled, records, log.whole);
 }

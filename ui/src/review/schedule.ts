@@ -2,7 +2,6 @@ import type { Grade } from "ts-fsrs";
 import type { LibraryWithMeta, ReviewRecordRow, SentenceInfo } from "../client/types";
 import { sentenceKey } from "../sentences/sentences";
 import { gradeFromTyping } from "./grade";
-import { pageCardStore } from "./pageCardStore";
 import { type LogPosition, ReviewFeed, type Reviews, ScheduledCards } from "./scheduledCards";
 
 // One study record of a library as the review schedule reads it.
@@ -12,28 +11,28 @@ export type ReviewRecord = Omit<ReviewRecordRow, "filePath">;
 // (cardKey); a sentence never studied has none.
 export type DueTimes = ReadonlyMap<string, number>;
 
-// The cards of every library's sentences, shared by the screens and kept in
-// the page's storage from one start of the window to the next.
-export const sharedCards = new ScheduledCards(pageCardStore);
-
-// Reads the kept cards ahead of the first due list, while the page waits for
-// the study log, so that the first computation does not.
-export function readScheduledCards(): void {
-  sharedCards.read();
+// What the schedule reads of a library: its path below the library folder
+// and, of each sentence, what its key and its length are made of.
+export interface ScheduledLibrary {
+  relativePath: string;
+  library: { sentenceInfos: readonly Pick<SentenceInfo, "id" | "text">[] };
 }
 
-// Writes the cards made since the last write at once rather than shortly
-// after.
-export function keepScheduledCards(): void {
-  sharedCards.saveNow();
-}
+// The libraries as the schedule reads them, without the rest of what was
+// loaded (translations, audio paths, titles): what is handed to the schedule's
+// worker is copied on the way.
+export const scheduledLibraries = (libraries: readonly LibraryWithMeta[]): ScheduledLibrary[] =>
+  libraries.map(({ relativePath, library }) => ({
+    relativePath,
+    library: { sentenceInfos: library.sentenceInfos.map(({ id, text }) => ({ id, text })) },
+  }));
 
 // The key of a library's sentence (by its key in the library, as study
 // records name it) among the cards of all libraries.
 const keyAmongLibraries = (libraryPath: string, sentenceId: string) =>
   `${libraryPath}\n${sentenceId}`;
 
-export const cardKey = (libraryPath: string, sentence: SentenceInfo) =>
+export const cardKey = (libraryPath: string, sentence: Pick<SentenceInfo, "id" | "text">) =>
   keyAmongLibraries(libraryPath, sentenceKey(sentence));
 
 // The scheduler's reviews of a sentence of this length: each record graded
@@ -73,7 +72,7 @@ interface SentenceEntry<T> {
 // The libraries' sentences, each once, by library path and sentence key (so
 // a record finds its sentence without a key being built for it).
 function sentencesOf<T>(
-  libraries: readonly LibraryWithMeta[],
+  libraries: readonly ScheduledLibrary[],
   start: (key: string) => T,
 ): Map<string, Map<string, SentenceEntry<T>>> {
   const byLibrary = new Map<string, Map<string, SentenceEntry<T>>>();
@@ -104,10 +103,10 @@ const keysOf = <T>(byLibrary: Map<string, Map<string, SentenceEntry<T>>>) =>
 // are fed to the scheduler, and a sentence whose card turns out to be stale
 // is fed all of its records afresh.
 export function dueTimesFromAll(
-  libraries: readonly LibraryWithMeta[],
+  libraries: readonly ScheduledLibrary[],
   records: readonly ReviewRecordRow[],
-  position?: LogPosition,
-  cards = sharedCards,
+  position: LogPosition | undefined,
+  cards: ScheduledCards,
 ): DueTimes {
   const byLibrary = sentencesOf(libraries, (key) => cards.feed(key));
   for (const record of records) {
@@ -137,10 +136,10 @@ export function dueTimesFromAll(
 // or nothing when the kept cards cannot say for some sentence (see
 // ScheduledCards.dueAfterExtent) and every record is wanted.
 export function dueTimesFromAdded(
-  libraries: readonly LibraryWithMeta[],
+  libraries: readonly ScheduledLibrary[],
   added: readonly ReviewRecordRow[],
   position: LogPosition,
-  cards = sharedCards,
+  cards: ScheduledCards,
 ): DueTimes | undefined {
   const byLibrary = sentencesOf(libraries, () => ({ at: [] as number[], grade: [] as Grade[] }));
   for (const record of added) {

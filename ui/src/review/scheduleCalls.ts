@@ -1,0 +1,54 @@
+import type { ReviewRecordRow } from "../client/types";
+import type { DueTimes, ScheduledLibrary } from "./schedule";
+import type { LogPosition } from "./scheduledCards";
+
+// What the page asks of the worker that holds the review schedule's cards
+// and feeds the scheduler (serveSchedule), so that no computation over the
+// study log runs on the page's own thread.
+export interface ScheduleCalls {
+  // Takes up the cards kept as `kept` (the text they were last written as,
+  // or none); asked once, before anything else.
+  open(kept: string | null): void;
+  // Reads the kept cards now, ahead of the first computation.
+  read(): void;
+  // Where the study log stood when the cards were made, when it is known.
+  extent(): LogPosition | undefined;
+  // The due times from the records added after the extent `since` alone
+  // (dueTimesFromAdded), or nothing when the cards cannot say or have moved
+  // on from `since` meanwhile: every record is wanted then.
+  fromAdded(
+    libraries: readonly ScheduledLibrary[],
+    added: readonly ReviewRecordRow[],
+    position: LogPosition,
+    since: LogPosition,
+  ): DueTimes | undefined;
+  // The due times from every record (dueTimesFromAll).
+  fromAll(
+    libraries: readonly ScheduledLibrary[],
+    records: readonly ReviewRecordRow[],
+    position: LogPosition | undefined,
+  ): DueTimes;
+  // Writes the cards changed since the last write now rather than shortly
+  // after.
+  keep(): void;
+}
+
+export type ScheduleCallName = keyof ScheduleCalls;
+
+// A call as it is posted: its number, which its answer carries back.
+export type ScheduleCall = {
+  [C in ScheduleCallName]: { id: number; call: C; args: Parameters<ScheduleCalls[C]> };
+}[ScheduleCallName];
+
+// What the worker posts back: the answer to a call (its result, or the
+// message of what it threw), or the cards' text to keep in the page's storage
+// (the worker has none).
+export type ScheduleMessage =
+  { id: number; result: unknown } | { id: number; error: string } | { kept: string };
+
+// One end of the channel between the page and the worker: the worker itself
+// on the page's side, its global scope on the worker's, or joinedPorts().
+export interface SchedulePort {
+  postMessage(message: unknown): void;
+  onmessage: ((event: MessageEvent) => void) | null;
+}

@@ -1,0 +1,50 @@
+import { cardStoreOver } from "./pageCardStore";
+import { dueTimesFromAdded, dueTimesFromAll } from "./schedule";
+import type { ScheduleCall, ScheduleCalls, ScheduleMessage, SchedulePort } from "./scheduleCalls";
+import { ScheduledCards } from "./scheduledCards";
+
+// Answers the page's schedule calls arriving at `port` (the worker's side):
+// the cards live here, and every computation is the schedule's own
+// (dueTimesFromAll, dueTimesFromAdded) run on them. The cards' text goes back
+// to the page whenever they change, for its storage.
+export function serveSchedule(port: SchedulePort): void {
+  const post = (message: ScheduleMessage) => port.postMessage(message);
+  let shared: ScheduledCards | undefined;
+  const cards = () => {
+    if (!shared) throw new Error("the review schedule was not opened");
+    return shared;
+  };
+  const calls: ScheduleCalls = {
+    open(kept) {
+      shared = new ScheduledCards(cardStoreOver(kept, (text) => post({ kept: text })));
+    },
+    read() {
+      cards().read();
+    },
+    extent() {
+      const extent = cards().extent();
+      return extent && { lastId: extent.lastId, signature: extent.signature };
+    },
+    fromAdded(libraries, added, position, since) {
+      const extent = cards().extent();
+      if (extent?.lastId !== since.lastId || extent.signature !== since.signature) return undefined;
+      return dueTimesFromAdded(libraries, added, position, cards());
+    },
+    fromAll(libraries, records, position) {
+      return dueTimesFromAll(libraries, records, position, cards());
+    },
+    keep() {
+      cards().saveNow();
+    },
+  };
+  port.onmessage = ({ data }: MessageEvent<ScheduleCall>) => {
+    const { id, call, args } = data;
+    try {
+      if (!Object.hasOwn(calls, call)) throw new Error(`the review schedule has no call ${call}`);
+      const run = calls[call] as (...args: unknown[]) => unknown;
+      post({ id, result: run(...args) });
+    } catch (error) {
+      post({ id, error: error instanceof Error ? error.message : String(error) });
+    }
+  };
+}
