@@ -96,6 +96,73 @@ async function openPage() {
   return tab;
 }
 
+// Runs `run` in a fresh page under a trace of its tasks, and adds to its
+// result the longest task of the page's thread between the marks that bound
+// the computation, as the time the thread ran it on a processor (`cpu`):
+// the wall time of a task grows with whatever else the machine runs, its
+// processor time hardly.
+async function tracedInFreshPage(run, argument) {
+  const tab = await openPage();
+  const trace = await browser.context.newCDPSession(tab);
+  const events = [];
+  trace.on("Tracing.dataCollected", ({ value }) => events.push(...value));
+  try {
+    await trace.send("Tracing.start", {
+      transferMode: "ReportEvents",
+      traceConfig: {
+        includedCategories: [
+          "toplevel",
+          "blink.user_timing",
+          "disabled-by-default-devtools.timeline",
+        ],
+      },
+    });
+    const result = await tab.evaluate(run, argument);
+    const complete = new Promise((resolve) =>
+      trace.once("Tracing.tracingComplete", resolve),
+    );
+    await trace.send("Tracing.end");
+    await complete;
+    return { ...result, ...longestTraced(events) };
+  } finally {
+    await tab.close();
+  }
+}
+
+// The longest task (by processor time, and its wall time) of the page's
+// main thread and of its workers between the marks.
+function longestTraced(events) {
+  const mark = (name) => events.find((event) => event.name === name);
+  const begins = mark("computation begins");
+  const ends = mark("computation ends");
+  if (!begins || !ends) return { cpu: NaN, cpuWall: NaN, workerCpu: NaN };
+  const threadName = new Map(
+    events
+      .filter((event) => event.ph === "M" && event.name === "thread_name")
+      .map((event) => [`${event.pid}:${event.tid}`, event.args.name]),
+  );
+  const longest = (named) => {
+    let found = { tdur: NaN, dur: NaN };
+    for (const event of events) {
+      if (event.ph !== "X" || event.name !== "ThreadControllerImpl::RunTask") {
+        if (event.name !== "RunTask" || event.ph !== "X") continue;
+      }
+      if (event.pid !== begins.pid) continue;
+      if (!named(threadName.get(`${event.pid}:${event.tid}`) ?? "")) continue;
+      if (event.ts < begins.ts || event.ts > ends.ts) continue;
+      if (!(event.tdur <= found.tdur)) found = event;
+    }
+    return found;
+  };
+  const page = longest((name) => name === "CrRendererMain");
+  const worker = longest((name) => name.startsWith("DedicatedWorker"));
+  return {
+    cpu: page.tdur / 1000,
+    cpuWall: page.dur / 1000,
+    workerCpu: worker.tdur / 1000,
+  };
+}
+
 async function inFreshPage(run, argument) {
   const tab = await openPage();
   try {
@@ -110,6 +177,9 @@ try {
     cold: [],
     coldRows: [],
     coldLongest: [],
+    coldCpu: [],
+    coldCpuWall: [],
+    coldWorkerCpu: [],
     changedRows: [],
     keep: [],
     read: [],
@@ -122,7 +192,7 @@ try {
   let due = 0;
   let kept = 0;
   for (let round = 0; round < rounds; round++) {
-    const cold = await inFreshPage(firstComputation, {
+    const cold = await tracedInFreshPage(firstComputation, {
       added: 0,
       forget: true,
     });
@@ -152,6 +222,9 @@ try {
     results.cold.push(cold.first);
     results.coldRows.push(cold.rows);
     results.coldLongest.push(cold.longest);
+    results.coldCpu.push(cold.cpu);
+    results.coldCpuWall.push(cold.cpuWall);
+    results.coldWorkerCpu.push(cold.workerCpu);
     results.changedRows.push(changed.rows);
     results.keep.push(cold.keep);
     results.same.push(same.first);
@@ -168,6 +241,9 @@ try {
   );
   console.log(
     `  longest task of the page's thread during it: ${spread(results.coldLongest)}`,
+  );
+  console.log(
+    `    traced, its processor time: ${spread(results.coldCpu)} (wall: ${spread(results.coldCpuWall)}); the worker's longest, processor time: ${spread(results.coldWorkerCpu)}`,
   );
   console.log(
     `  writing the cards it made (after it, off its path; ${(kept / 1024).toFixed(0)} K characters): ${spread(results.keep)}`,

@@ -7,14 +7,18 @@
 // the computation. What the database does for them is not: it is native.
 import type { Client } from "../ui/src/client/Client";
 import { toCamelKeys } from "../ui/src/client/keys";
-import type { LibraryWithMeta, ReviewRecordRow } from "../ui/src/client/types";
+import type {
+  LibraryWithMeta,
+  RecordRangeArgs,
+  ReviewRecordRow,
+} from "../ui/src/client/types";
 import { CARDS_STORAGE_KEY } from "../ui/src/review/cardText";
 import {
   keepScheduledCards,
   pageSchedule,
   readScheduledCards,
 } from "../ui/src/review/pageSchedule";
-import { readDueTimes } from "../ui/src/review/readDueTimes";
+import { readDueTimes, recordReads } from "../ui/src/review/readDueTimes";
 import { dueSentencesOfLibrary } from "../ui/src/review/schedule";
 import { studyHistory } from "../ui/src/test/studyHistory";
 import { studyLogClient } from "../ui/src/test/studyLog";
@@ -55,7 +59,8 @@ function records(count: number, changeFirst = false): ReviewRecordRow[] {
 }
 
 // A client answering the two review queries from `log` with the texts
-// written beforehand for the kept cards' extent as it stands.
+// written beforehand for the kept cards' extent as it stands, each answer
+// in a task of its own, as the bridge delivers them.
 async function clientOf(log: ReviewRecordRow[]) {
   const answers = studyLogClient(log);
   const keptId = (await pageSchedule().ask("extent"))?.lastId ?? 0;
@@ -63,23 +68,28 @@ async function clientOf(log: ReviewRecordRow[]) {
     await answers.fetchReviewLogSignature({ keptId }),
   );
   const lastId = log.length;
-  const texts = new Map<number, string>();
+  const texts = new Map<string, string>();
+  const rangeKey = ({ afterId, lastId }: RecordRangeArgs) =>
+    `${afterId} ${lastId}`;
   for (const afterId of new Set([keptId, 0])) {
-    texts.set(
-      afterId,
-      snakeText(await answers.fetchReviewRecords({ afterId, lastId })),
-    );
+    for (const range of recordReads(afterId, lastId)) {
+      texts.set(
+        rangeKey(range),
+        snakeText(await answers.fetchReviewRecords(range)),
+      );
+    }
   }
-  const rows = (text: string) => {
+  const rows = async (text: string) => {
+    await new Promise((resolve) => setTimeout(resolve, 0));
     const begin = performance.now();
     const converted = toCamelKeys.conv(JSON.parse(text)) as never;
     rowsTime += performance.now() - begin;
-    return Promise.resolve(converted);
+    return converted;
   };
   const client: Pick<Client, "fetchReviewLogSignature" | "fetchReviewRecords"> =
     {
       fetchReviewLogSignature: () => rows(signature),
-      fetchReviewRecords: ({ afterId }) => rows(texts.get(afterId)!),
+      fetchReviewRecords: (range) => rows(texts.get(rangeKey(range))!),
     };
   return client;
 }
@@ -116,9 +126,15 @@ async function timed<T>(
   run: () => Promise<T>,
 ): Promise<[number, T, number, number]> {
   rowsTime = 0;
+  // Begun in a task of its own, after the preparations' one, and bounded by
+  // marks for a trace of the page (see the benchmark).
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  performance.mark("computation begins");
   const begin = performance.now();
   const [result, longest] = await longestTask(run);
-  return [performance.now() - begin, result, rowsTime, longest];
+  const elapsed = performance.now() - begin;
+  performance.mark("computation ends");
+  return [elapsed, result, rowsTime, longest];
 }
 
 // The reading of the kept cards (at the page's start), then the first

@@ -120,6 +120,25 @@ describe("readDueTimes with the cards kept by the starts before", () => {
     expect(last.reads).toEqual(reads);
   });
 
+  it("reads the records a range of ids at a time, and gives what one read of them all gives", async () => {
+    // Ids in the reverse order of the records' times.
+    const log = [...first].reverse();
+    const client = studyLogClient(log);
+    const fetchReviewRecords = vi.fn(client.fetchReviewRecords);
+    const due = await readDueTimes(
+      { ...client, fetchReviewRecords },
+      libraries,
+      inProcessSchedule(),
+      3,
+    );
+    expect(due).toEqual(await fresh(log));
+    expect(fetchReviewRecords.mock.calls).toEqual([
+      [{ afterId: 0, lastId: 3 }],
+      [{ afterId: 3, lastId: 6 }],
+      [{ afterId: 6, lastId: 8 }],
+    ]);
+  });
+
   it("reads only the signature when nothing was added, and every record when nothing is kept", async () => {
     const client = studyLogClient(first);
     const spies = {

@@ -50,6 +50,15 @@ export function nextReviewAt(sentenceLength: number, records: readonly ReviewRec
   return new ScheduledCards().dueAt("", reviewsOf(sentenceLength, records), sentenceLength);
 }
 
+// The records of consecutive id ranges of the log (each answer oldest
+// first, by time then id, the answers in the order of their ranges) in the
+// order the log gives them all at once: by time, then id. The sort keeps
+// the order of records of the same time, which is the order of their ids.
+export function inLogOrder(answers: readonly (readonly ReviewRecordRow[])[]): ReviewRecordRow[] {
+  if (answers.length === 1) return [...answers[0]];
+  return answers.flat().sort((a, b) => a.createdAt - b.createdAt);
+}
+
 function groupBy<T>(items: readonly T[], keyOf: (item: T) => string): Map<string, T[]> {
   const groups = new Map<string, T[]>();
   for (const item of items) {

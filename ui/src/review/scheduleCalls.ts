@@ -13,19 +13,27 @@ export interface ScheduleCalls {
   read(): void;
   // Where the study log stood when the cards were made, when it is known.
   extent(): LogPosition | undefined;
-  // The due times from the records added after the extent `since` alone
-  // (dueTimesFromAdded), or nothing when the cards cannot say or have moved
-  // on from `since` meanwhile: every record is wanted then.
+  // Holds `records`, one answer of the study log, for the computation
+  // `read`: a computation's records arrive an answer at a time, so that no
+  // task of the page's thread handles all of them at once.
+  gather(read: number, records: readonly ReviewRecordRow[]): void;
+  // Forgets the records held for `read` (a computation that ended without
+  // asking for its due times).
+  drop(read: number): void;
+  // The due times from the records held for `read`, added after the extent
+  // `since` (dueTimesFromAdded), or nothing when the cards cannot say or
+  // have moved on from `since` meanwhile: every record is wanted then.
   fromAdded(
     libraries: readonly ScheduledLibrary[],
-    added: readonly ReviewRecordRow[],
+    read: number,
     position: LogPosition,
     since: LogPosition,
   ): DueTimes | undefined;
-  // The due times from every record (dueTimesFromAll).
+  // The due times from the records held for `read`, every record of the log
+  // (dueTimesFromAll).
   fromAll(
     libraries: readonly ScheduledLibrary[],
-    records: readonly ReviewRecordRow[],
+    read: number,
     position: LogPosition | undefined,
   ): DueTimes;
   // Writes the cards changed since the last write now rather than shortly

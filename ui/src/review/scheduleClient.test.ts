@@ -2,7 +2,9 @@ import { describe, expect, it } from "vitest";
 import type { ReviewRecordRow } from "../client/types";
 import { heldCardText, inProcessSchedule, libraryOf } from "../test/reviewFixtures";
 import { studyHistory } from "../test/studyHistory";
+import { studyLogClient } from "../test/studyLog";
 import { joinedPorts } from "./joinedPorts";
+import { recordReads } from "./readDueTimes";
 import { dueTimesFromAll, scheduledLibraries } from "./schedule";
 import { ScheduleClient } from "./scheduleClient";
 import { ScheduledCards } from "./scheduledCards";
@@ -14,51 +16,81 @@ const libraries = scheduledLibraries([
   libraryOf("a.yaml", history.sentences),
   libraryOf("b.yaml", history.sentences.slice(0, 100)),
 ]);
-const recordsOf = (count: number): ReviewRecordRow[] =>
-  history
-    .records(count)
-    .map((record, i) => ({ filePath: i % 7 === 0 ? "b.yaml" : "a.yaml", ...record }));
+const HOUR = 60 * 60 * 1000;
+// The log's records by id: the first 3,000 with times not in the order of
+// their ids, many sharing a time; the 400 after them later than all of those.
+const log: ReviewRecordRow[] = history.records(3400).map((record, i) => ({
+  ...record,
+  filePath: i % 7 === 0 ? "b.yaml" : "a.yaml",
+  createdAt: Date.UTC(2025, 0, 1) + (i < 3000 ? (i * 7919) % 1300 : i) * HOUR,
+}));
+const answers = studyLogClient(log);
 const position = (lastId: number) => ({ lastId, signature: `log up to ${lastId}` });
 
-// The due times the schedule's own function gives from every record, with
-// nothing kept.
-const computed = (records: ReviewRecordRow[]) =>
-  dueTimesFromAll(libraries, records, undefined, new ScheduledCards());
+// The records after `afterId` up to `lastId` handed to the schedule as the
+// log answers them, 500 ids at a time, for a new computation.
+async function gathered(schedule: ScheduleClient, afterId: number, lastId: number) {
+  const read = schedule.newRead();
+  for (const range of recordReads(afterId, lastId, 500)) {
+    await schedule.ask("gather", read, await answers.fetchReviewRecords(range));
+  }
+  return read;
+}
+
+// The due times the schedule's own function gives from the log's first
+// `count` records at once, with nothing kept.
+const computed = async (count: number) =>
+  dueTimesFromAll(
+    libraries,
+    await answers.fetchReviewRecords({ afterId: 0, lastId: count }),
+    undefined,
+    new ScheduledCards(),
+  );
 
 describe("ScheduleClient over its worker's messages", () => {
-  it("answers every record with the due times the schedule's function gives", async () => {
-    const records = recordsOf(3000);
-    const due = await inProcessSchedule().ask("fromAll", libraries, records, position(3000));
-    expect(due).toEqual(computed(records));
+  it("answers every record, read a range at a time, with the due times the schedule's function gives", async () => {
+    const schedule = inProcessSchedule();
+    const read = await gathered(schedule, 0, 3000);
+    const due = await schedule.ask("fromAll", libraries, read, position(3000));
+    expect(due).toEqual(await computed(3000));
     const libraryOfKey = (key: string) => key.split("\n")[0];
     expect(new Set([...due.keys()].map(libraryOfKey))).toEqual(new Set(["a.yaml", "b.yaml"]));
   });
 
   it("answers the records added since its cards alone as every record would", async () => {
     const schedule = inProcessSchedule();
-    const records = recordsOf(3400);
-    await schedule.ask("fromAll", libraries, records.slice(0, 3000), position(3000));
+    await schedule.ask("fromAll", libraries, await gathered(schedule, 0, 3000), position(3000));
     const extent = await schedule.ask("extent");
     expect(extent).toEqual(position(3000));
 
-    const added = records.slice(3000);
+    const added = await gathered(schedule, 3000, 3400);
     const due = await schedule.ask("fromAdded", libraries, added, position(3400), extent!);
-    expect(due).toEqual(computed(records));
+    expect(due).toEqual(await computed(3400));
     // The cards have moved on from the extent asked with.
-    expect(await schedule.ask("fromAdded", libraries, [], position(3400), extent!)).toBeUndefined();
+    const none = schedule.newRead();
+    expect(
+      await schedule.ask("fromAdded", libraries, none, position(3400), extent!),
+    ).toBeUndefined();
   });
 
   it("hands the cards to the page's storage, and takes them up again when opened with them", async () => {
     const text = heldCardText();
-    const records = recordsOf(3000);
     const first = inProcessSchedule(text);
-    const due = await first.ask("fromAll", libraries, records, position(3000));
+    const due = await first.ask(
+      "fromAll",
+      libraries,
+      await gathered(first, 0, 3000),
+      position(3000),
+    );
     await first.ask("keep");
     expect(text.text).toContain('"lastId":3000');
 
     const next = inProcessSchedule(text);
     expect(await next.ask("extent")).toEqual(position(3000));
-    expect(await next.ask("fromAdded", libraries, [], position(3000), position(3000))).toEqual(due);
+    const none = next.newRead();
+    expect(await next.ask("fromAdded", libraries, none, position(3000), position(3000))).toEqual(
+      due,
+    );
   });
 
   it.each([

@@ -19,6 +19,7 @@ interface Waiting {
 // cards' kept text, and what it posts back to keep is written to `storage`.
 export class ScheduleClient {
   private nextId = 1;
+  private nextRead = 1;
   private readonly waiting = new Map<number, Waiting>();
   private failure?: Error;
 
@@ -41,6 +42,11 @@ export class ScheduleClient {
       this.waiting.set(id, { resolve: resolve as (result: unknown) => void, reject });
       this.port.postMessage({ id, call, args });
     });
+  }
+
+  // A number for a new computation, under which its records are gathered.
+  newRead(): number {
+    return this.nextRead++;
   }
 
   // The worker cannot answer (it failed to load, or broke): every call

@@ -1,5 +1,6 @@
+import type { ReviewRecordRow } from "../client/types";
 import { cardStoreOver } from "./pageCardStore";
-import { dueTimesFromAdded, dueTimesFromAll } from "./schedule";
+import { dueTimesFromAdded, dueTimesFromAll, inLogOrder } from "./schedule";
 import type { ScheduleCall, ScheduleCalls, ScheduleMessage, SchedulePort } from "./scheduleCalls";
 import { ScheduledCards } from "./scheduledCards";
 
@@ -10,6 +11,13 @@ import { ScheduledCards } from "./scheduledCards";
 export function serveSchedule(port: SchedulePort): void {
   const post = (message: ScheduleMessage) => port.postMessage(message);
   let shared: ScheduledCards | undefined;
+  // The answers held for each computation, in the order they came.
+  const gathered = new Map<number, (readonly ReviewRecordRow[])[]>();
+  const takeRecords = (read: number) => {
+    const answers = gathered.get(read) ?? [];
+    gathered.delete(read);
+    return inLogOrder(answers);
+  };
   const cards = () => {
     if (!shared) throw new Error("the review schedule was not opened");
     return shared;
@@ -25,13 +33,22 @@ export function serveSchedule(port: SchedulePort): void {
       const extent = cards().extent();
       return extent && { lastId: extent.lastId, signature: extent.signature };
     },
-    fromAdded(libraries, added, position, since) {
+    gather(read, records) {
+      const answers = gathered.get(read);
+      if (answers) answers.push(records);
+      else gathered.set(read, [records]);
+    },
+    drop(read) {
+      gathered.delete(read);
+    },
+    fromAdded(libraries, read, position, since) {
+      const added = takeRecords(read);
       const extent = cards().extent();
       if (extent?.lastId !== since.lastId || extent.signature !== since.signature) return undefined;
       return dueTimesFromAdded(libraries, added, position, cards());
     },
-    fromAll(libraries, records, position) {
-      return dueTimesFromAll(libraries, records, position, cards());
+    fromAll(libraries, read, position) {
+      return dueTimesFromAll(libraries, takeRecords(read), position, cards());
     },
     keep() {
       cards().saveNow();
