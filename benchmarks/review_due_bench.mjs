@@ -1,16 +1,23 @@
 // The due list of one library as the interface computes it at a start: 2,000
 // sentences and 20,000 study records (ten a sentence over ten months, graded
 // every way), run in headless Chromium (as in the browser tests) on the
-// interface's own schedule code, bundled by Vite. Each round opens fresh
+// interface's own schedule code, bundled by Vite as a module with the
+// schedule's worker beside it (the computing runs there, the page's thread
+// only hands over the records and takes the due times). Each round opens fresh
 // pages of one origin, so that the page's local storage (where the
 // scheduler's cards are kept from one start of the window to the next)
 // carries over from one page to the next as it does from one start to the
 // next. A computation is timed from the study log's answers as the bridge
 // hands them over (JSON text, parsed and converted in the page) to the due
-// times; the database's own work is native and not timed here. Prints:
+// times, each answer arriving in a task of its own; the database's own work
+// is native and not timed here. Prints:
 // - the first computation of a page with nothing kept (every record read and
-//   fed to the scheduler), and the time to write the cards it made (done
-//   shortly after the computation, off its path) with the size written;
+//   fed to the scheduler), the longest task of the page's thread during it
+//   (the widest gap of a message the page keeps sending itself; and, from a
+//   trace of the page, that task's processor time, which the machine's other
+//   work hardly changes, with the longest task of the worker), and the time
+//   to write the cards it made (done shortly after the computation, off its
+//   path) with the size written;
 // - the reading of the kept cards, which the interface does at its start
 //   while the log is read, and the first computation of a page with the
 //   cards kept by the one before: with the same log (a usual start: only the
