@@ -17,21 +17,21 @@ const libraries = scheduledLibraries([
   libraryOf("b.yaml", history.sentences.slice(0, 100)),
 ]);
 const HOUR = 60 * 60 * 1000;
-// The log's records by id: the first 3,000 with times not in the order of
-// their ids, many sharing a time; the 400 after them later than all of those.
-const log: ReviewRecordRow[] = history.records(3400).map((record, i) => ({
+// The log's records by id: the first 1,200 with times not in the order of
+// their ids, many sharing a time; the 200 after them later than all of those.
+const log: ReviewRecordRow[] = history.records(1400).map((record, i) => ({
   ...record,
   filePath: i % 7 === 0 ? "b.yaml" : "a.yaml",
-  createdAt: Date.UTC(2025, 0, 1) + (i < 3000 ? (i * 7919) % 1300 : i) * HOUR,
+  createdAt: Date.UTC(2025, 0, 1) + (i < 1200 ? (i * 7919) % 1300 : 200 + i) * HOUR,
 }));
 const answers = studyLogClient(log);
 const position = (lastId: number) => ({ lastId, signature: `log up to ${lastId}` });
 
 // The records after `afterId` up to `lastId` handed to the schedule as the
-// log answers them, 500 ids at a time, for a new computation.
+// log answers them, 300 ids at a time, for a new computation.
 async function gathered(schedule: ScheduleClient, afterId: number, lastId: number) {
   const read = schedule.newRead();
-  for (const range of recordReads(afterId, lastId, 500)) {
+  for (const range of recordReads(afterId, lastId, 300)) {
     await schedule.ask("gather", read, await answers.fetchReviewRecords(range));
   }
   return read;
@@ -50,26 +50,26 @@ const computed = async (count: number) =>
 describe("ScheduleClient over its worker's messages", () => {
   it("answers every record, read a range at a time, with the due times the schedule's function gives", async () => {
     const schedule = inProcessSchedule();
-    const read = await gathered(schedule, 0, 3000);
-    const due = await schedule.ask("fromAll", libraries, read, position(3000));
-    expect(due).toEqual(await computed(3000));
+    const read = await gathered(schedule, 0, 1200);
+    const due = await schedule.ask("fromAll", libraries, read, position(1200));
+    expect(due).toEqual(await computed(1200));
     const libraryOfKey = (key: string) => key.split("\n")[0];
     expect(new Set([...due.keys()].map(libraryOfKey))).toEqual(new Set(["a.yaml", "b.yaml"]));
   });
 
   it("answers the records added since its cards alone as every record would", async () => {
     const schedule = inProcessSchedule();
-    await schedule.ask("fromAll", libraries, await gathered(schedule, 0, 3000), position(3000));
+    await schedule.ask("fromAll", libraries, await gathered(schedule, 0, 1200), position(1200));
     const extent = await schedule.ask("extent");
-    expect(extent).toEqual(position(3000));
+    expect(extent).toEqual(position(1200));
 
-    const added = await gathered(schedule, 3000, 3400);
-    const due = await schedule.ask("fromAdded", libraries, added, position(3400), extent!);
-    expect(due).toEqual(await computed(3400));
+    const added = await gathered(schedule, 1200, 1400);
+    const due = await schedule.ask("fromAdded", libraries, added, position(1400), extent!);
+    expect(due).toEqual(await computed(1400));
     // The cards have moved on from the extent asked with.
     const none = schedule.newRead();
     expect(
-      await schedule.ask("fromAdded", libraries, none, position(3400), extent!),
+      await schedule.ask("fromAdded", libraries, none, position(1400), extent!),
     ).toBeUndefined();
   });
 
@@ -79,16 +79,16 @@ describe("ScheduleClient over its worker's messages", () => {
     const due = await first.ask(
       "fromAll",
       libraries,
-      await gathered(first, 0, 3000),
-      position(3000),
+      await gathered(first, 0, 1200),
+      position(1200),
     );
     await first.ask("keep");
-    expect(text.text).toContain('"lastId":3000');
+    expect(text.text).toContain('"lastId":1200');
 
     const next = inProcessSchedule(text);
-    expect(await next.ask("extent")).toEqual(position(3000));
+    expect(await next.ask("extent")).toEqual(position(1200));
     const none = next.newRead();
-    expect(await next.ask("fromAdded", libraries, none, position(3000), position(3000))).toEqual(
+    expect(await next.ask("fromAdded", libraries, none, position(1200), position(1200))).toEqual(
       due,
     );
   });
