@@ -1,7 +1,11 @@
 // Study-log figures on a generated log (by default 1,000,000 records over 200
-// libraries and 2 years): each statistics query through fetch_rows_by_query
-// (with the JSON the bridge sends) against the same SQL in the sqlite3 tool,
-// and one insert_study_log.
+// libraries and five years, a third of them with mistakes): the log is made
+// at the schema before the statistics summary and each query that the
+// statistics screen, the library list and the start panel send is timed as
+// it was then (the SQL kept in tests/fixtures/study_log_queries_before/ where
+// it has changed since); then the first start's migration is timed, and each
+// query as it is now through fetch_rows_by_query (with the JSON the bridge
+// sends) against the same SQL in the sqlite3 tool; last, insert_study_log.
 //
 //   study_log_bench [--records N] [--libraries N] [--days N] [--runs N]
 #include <sys/resource.h>
@@ -15,12 +19,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../tests/support/study_log_queries.hpp"
 #include "commands/study_log.hpp"
+#include "domain/study_log/migration.hpp"
 #include "domain/study_log/pool.hpp"
 
 using namespace quillora;
@@ -31,7 +37,7 @@ namespace {
 struct Settings {
   long records = 1'000'000;
   int libraries = 200;
-  int days = 730;
+  int days = 1826;
   int runs = 7;
 };
 
@@ -66,13 +72,32 @@ std::string library_name(int i) {
 // 2024-05-08 23:59:59 at +09:00: the end of the generated log.
 constexpr std::int64_t kEndMs = 1'715'180'399'000;
 
+// The version of the migration that added the statistics summary: the log is
+// generated at the schema before it, as an earlier version left it.
+constexpr std::int64_t kSummaryVersion = 20261217120000;
+
+void create_before_summary(const std::string& path) {
+  auto connection = db::Connection::open(path, db::Connection::Mode::ReadWriteCreate);
+  if (!connection) throw std::runtime_error(connection.error().debug());
+  if (auto wal = connection->execute("PRAGMA journal_mode = WAL"); !wal) throw std::runtime_error(wal.error().debug());
+  db::Migrator earlier;
+  for (const db::Migration& migration : db::migrator()) {
+    if (migration.version < kSummaryVersion) earlier.push_back(migration);
+  }
+  if (auto migrated = db::apply_migrations(*connection, earlier); !migrated) {
+    throw std::runtime_error(migrated.error().debug());
+  }
+}
+
 void generate(const std::string& path, const Settings& s) {
   auto connection = db::Connection::open(path, db::Connection::Mode::ReadWrite);
   if (!connection) throw std::runtime_error(connection.error().debug());
   auto tx = db::Transaction::begin(*connection);
   auto insert = connection->prepare(
-      "insert into study_logs (file_path, sentence_id, hint_count, audio_count, duration_ms, created_at) "
-      "values(?, ?, ?, ?, ?, ?)");
+      "insert into study_logs (file_path, sentence_id, hint_count, audio_count, duration_ms, created_at, "
+      "mistake_count) values(?, ?, ?, ?, ?, ?, ?)");
+  auto mistake = connection->prepare(
+      "insert into study_log_mistakes (study_log_id, position, expected, typed) values(?, ?, 'e', 'a')");
   std::mt19937_64 random(42);
   const std::int64_t span = static_cast<std::int64_t>(s.days) * 86'400'000;
   std::vector<std::string> names;
@@ -89,11 +114,20 @@ void generate(const std::string& path, const Settings& s) {
     (void)insert->bind_int64(4, static_cast<std::int64_t>(audio));
     (void)insert->bind_int64(5, 1000 + static_cast<std::int64_t>(random() % 20000));
     (void)insert->bind_int64(6, created_at);
+    const int mistakes = random() % 3 == 0 ? 1 + static_cast<int>(random() % 3) : 0;
+    (void)insert->bind_int64(7, mistakes);
     if (auto done = insert->run(); !done) throw std::runtime_error(done.error().debug());
     sqlite3_reset(insert->get());
+    const std::int64_t id = connection->last_insert_rowid();
+    for (int m = 0; m < mistakes; ++m) {
+      (void)mistake->bind_int64(1, id);
+      (void)mistake->bind_int64(2, m * 3);
+      if (auto done = mistake->run(); !done) throw std::runtime_error(done.error().debug());
+      sqlite3_reset(mistake->get());
+    }
   }
   if (auto done = tx->commit(); !done) throw std::runtime_error(done.error().debug());
-  (void)connection->execute("analyze");
+  // No ANALYZE: the application never runs it, so the learner's log holds no statistics for the planner.
 }
 
 // Wall and processor time of the sqlite3 tool running the SQL `times` times, output discarded.
@@ -141,47 +175,56 @@ int main(int argc, char** argv) {
   if (!mkdtemp(dir.data())) return 1;
   const std::string db_path = dir + "/database.db";
   Runtime runtime;
-  auto pool = start_database(runtime, "sqlite://" + db_path);
-  if (!pool) {
-    std::fprintf(stderr, "%s\n", pool.error().debug().c_str());
+  auto start = Clock::now();
+  try {
+    create_before_summary(db_path);
+    generate(db_path, s);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  auto start = Clock::now();
-  generate(db_path, s);
   std::printf("generated %ld records over %d libraries and %d days in %.0f ms\n", s.records, s.libraries, s.days,
               ms_since(start));
 
-  CommandEnvPool shared_pool(*pool);
-  CommandEnvConfig config(std::make_unique<ConfigImpl>("/lib", std::nullopt));
+  // What each screen sends: the statistics screen, the library list (one file
+  // summary per card) and the start panel of one library.
   const std::string file = library_name(0);
-  const std::vector<std::pair<std::string, std::map<std::string, std::string>>> queries = {
-      {"fetch_study_log_sentence_summaries", {{"filePath", file}}},
-      {"fetch_study_log_file_summary", {{"filePath", file}}},
+  struct Query {
+    std::string name;
+    std::map<std::string, std::string> args;
+    const char* screen;
+  };
+  const std::vector<Query> queries = {
+      {"fetch_total_study_log_summary", {}, "statistics"},
+      {"fetch_study_log_daily_summaries", {{"fromDate", "2024-05-01"}, {"toDate", "2024-05-08"}}, "statistics"},
+      {"fetch_total_mistake_count", {}, "statistics"},
+      {"fetch_study_log_daily_mistake_counts", {{"fromDate", "2024-05-01"}, {"toDate", "2024-05-08"}}, "statistics"},
+      {"fetch_study_day_counts", {}, "statistics"},
+      {"fetch_recent_mistake_positions", {{"fromDate", "2024-04-09"}}, "statistics"},
+      {"fetch_study_log_file_summary", {{"filePath", file}}, "library list, start"},
+      {"fetch_study_log_sentence_summaries", {{"filePath", file}}, "start"},
       {"fetch_study_log_file_summary_daily_stack",
-       {{"fromDate", "2024-05-01"}, {"toDate", "2024-05-08"}, {"filePath", file}}},
-      {"fetch_study_log_daily_summaries", {{"fromDate", "2024-05-01"}, {"toDate", "2024-05-08"}}},
-      {"fetch_total_study_log_summary", {}},
+       {{"fromDate", "2024-05-01"}, {"toDate", "2024-05-08"}, {"filePath", file}},
+       "start"},
   };
 
-  std::printf(
-      "\nPer query, median of %d runs through fetch_rows_by_query (the command, then the JSON text),\n"
-      "against the sqlite3 tool running the same SQL (its start-up subtracted); wall and processor time.\n\n",
-      s.runs);
-  std::printf("%-42s %5s %10s %9s %10s %10s %10s %7s %7s\n", "query", "rows", "command", "json", "cpu", "sqlite3",
-              "sqlite3cpu", "wall x", "cpu x");
-  const Cost baseline = sqlite3_tool(db_path, "select 1", s.runs, dir);
-  for (const auto& [name, args] : queries) {
-    const std::string sql = testing_support::render_query(name, args);
+  // Median wall time of the query through fetch_rows_by_query, its rows, the JSON text's time and processor time.
+  struct Timing {
+    double command_ms = 0, text_ms = 0, cpu_ms = 0;
+    std::size_t rows = 0;
+  };
+  auto time_query = [&](CommandEnvPool& pool, const std::string& name,
+                        const std::string& sql) -> std::optional<Timing> {
     std::vector<double> command_ms, text_ms, used_ms;
     std::size_t rows = 0;
     for (int run = 0; run < s.runs; ++run) {
       auto t0 = Clock::now();
       double c0 = cpu_ms();
-      auto result = study_log::fetch_rows(runtime, shared_pool, FetchRowsByQueryRequest{sql});
+      auto result = study_log::fetch_rows(runtime, pool, FetchRowsByQueryRequest{sql});
       command_ms.push_back(ms_since(t0));
       if (!result) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), result.error().message().c_str());
-        return 1;
+        return std::nullopt;
       }
       auto t1 = Clock::now();
       std::string text = result->dump();
@@ -189,13 +232,68 @@ int main(int argc, char** argv) {
       used_ms.push_back(cpu_ms() - c0);
       rows = result->size();
     }
+    return Timing{median(command_ms), median(text_ms), median(used_ms), rows};
+  };
+
+  std::map<std::string, double> before_ms;
+  {
+    auto pool = Pool::open(db_path);
+    if (!pool) {
+      std::fprintf(stderr, "%s\n", pool.error().debug().c_str());
+      return 1;
+    }
+    CommandEnvPool before_pool(*pool);
+    std::printf("\nBefore the statistics summary (the schema and SQL of then), median of %d runs:\n\n", s.runs);
+    std::printf("%-42s %-20s %5s %10s %9s\n", "query", "sent by", "rows", "command", "cpu");
+    for (const Query& q : queries) {
+      auto timing = time_query(before_pool, q.name, testing_support::render_query_before(q.name, q.args));
+      if (!timing) return 1;
+      before_ms[q.name] = timing->command_ms + timing->text_ms;
+      std::printf("%-42s %-20s %5zu %8.2fms %7.2fms%s\n", q.name.c_str(), q.screen, timing->rows, timing->command_ms,
+                  timing->cpu_ms, testing_support::has_query_template_before(q.name) ? "  (SQL of then)" : "");
+    }
+  }
+
+  // The first start of this version on that log: the migration runs.
+  start = Clock::now();
+  const double migration_cpu_start = cpu_ms();
+  auto pool = start_database(runtime, "sqlite://" + db_path);
+  if (!pool) {
+    std::fprintf(stderr, "%s\n", pool.error().debug().c_str());
+    return 1;
+  }
+  std::printf("\nfirst start on that log (start_database, migrations included): %.0f ms wall, %.0f ms processor\n",
+              ms_since(start), cpu_ms() - migration_cpu_start);
+  {
+    auto connection = db::Connection::open(db_path, db::Connection::Mode::ReadOnly);
+    auto timed = connection->prepare(
+        "select version, description, execution_time from schema_migrations where version >= ?1 order by version");
+    (void)timed->bind_int64(1, kSummaryVersion);
+    while (timed->step().value_or(false)) {
+      std::printf("  migration %lld \"%s\": %.0f ms\n", static_cast<long long>(timed->column_int64(0)),
+                  timed->column_text(1).c_str(), timed->column_int64(2) / 1e6);
+    }
+  }
+  CommandEnvPool shared_pool(*pool);
+  CommandEnvConfig config(std::make_unique<ConfigImpl>("/lib", std::nullopt));
+  std::printf(
+      "\nNow, median of %d runs through fetch_rows_by_query (the command, then the JSON text),\n"
+      "against the sqlite3 tool running the same SQL (its start-up subtracted); wall and processor time.\n\n",
+      s.runs);
+  std::printf("%-42s %5s %10s %9s %10s %10s %10s %7s %7s %10s\n", "query", "rows", "command", "json", "cpu", "sqlite3",
+              "sqlite3cpu", "wall x", "cpu x", "before");
+  const Cost baseline = sqlite3_tool(db_path, "select 1", s.runs, dir);
+  for (const Query& q : queries) {
+    const std::string sql = testing_support::render_query(q.name, q.args);
+    auto timing = time_query(shared_pool, q.name, sql);
+    if (!timing) return 1;
     Cost tool = sqlite3_tool(db_path, sql, s.runs, dir);
     double tool_wall = (tool.wall_ms - baseline.wall_ms) / s.runs;
     double tool_cpu = (tool.cpu_ms - baseline.cpu_ms) / s.runs;
-    double ours = median(command_ms) + median(text_ms);
-    std::printf("%-42s %5zu %8.2fms %7.3fms %8.2fms %8.2fms %8.2fms %6.2fx %6.2fx\n", name.c_str(), rows,
-                median(command_ms), median(text_ms), median(used_ms), tool_wall, tool_cpu, ours / tool_wall,
-                median(used_ms) / tool_cpu);
+    double ours = timing->command_ms + timing->text_ms;
+    std::printf("%-42s %5zu %8.2fms %7.3fms %8.2fms %8.2fms %8.2fms %6.2fx %6.2fx %8.2fms\n", q.name.c_str(),
+                timing->rows, timing->command_ms, timing->text_ms, timing->cpu_ms, tool_wall, tool_cpu,
+                ours / tool_wall, timing->cpu_ms / tool_cpu, before_ms[q.name]);
   }
 
   std::vector<double> insert_ms;

@@ -22,6 +22,7 @@ using testing::TempDir;
 
 constexpr std::int64_t kInitVersion = 20240930094122;
 constexpr std::int64_t kMistakesVersion = 20261216090000;
+constexpr std::int64_t kSummaryVersion = 20261217120000;
 
 const std::string kUpScript =
     "-- Add up migration script here\n"
@@ -64,9 +65,9 @@ class DatabaseStart : public ::testing::Test {
   Runtime runtime_{2};
 };
 
-TEST(EmbeddedMigrations, AreTheInitScriptsByteForByteFollowedByTheMistakes) {
+TEST(EmbeddedMigrations, AreTheInitScriptsByteForByteFollowedByTheLaterOnes) {
   auto scripts = db::embedded_migration_scripts();
-  ASSERT_EQ(scripts.size(), 4u);
+  ASSERT_EQ(scripts.size(), 6u);
   EXPECT_EQ(scripts[0].version, kInitVersion);
   EXPECT_EQ(scripts[0].description, "init");
   EXPECT_TRUE(scripts[0].up);
@@ -80,6 +81,10 @@ TEST(EmbeddedMigrations, AreTheInitScriptsByteForByteFollowedByTheMistakes) {
   EXPECT_EQ(scripts[2].description, "mistakes");
   EXPECT_TRUE(scripts[2].up);
   EXPECT_FALSE(scripts[3].up);
+  EXPECT_EQ(scripts[4].version, kSummaryVersion);
+  EXPECT_EQ(scripts[4].description, "statistics summary");
+  EXPECT_TRUE(scripts[4].up);
+  EXPECT_FALSE(scripts[5].up);
 }
 
 // The build works the checksums out; they must be what the bookkeeping table
@@ -125,7 +130,8 @@ TEST_F(DatabaseStart, FirstStartCreatesAWalDatabaseAndAppliesInit) {
   EXPECT_EQ(query(path_,
                   "select name from sqlite_schema where type = 'index' and tbl_name = 'study_logs' "
                   "and sql is not null order by name"),
-            Json::parse(R"([{"name":"idx_study_logs_created_at"},{"name":"idx_study_logs_file_path_sentence_id"}])"));
+            Json::parse(R"([{"name":"idx_study_logs_created_at"},)"
+                        R"({"name":"idx_study_logs_file_path_sentence_id_created_at"}])"));
   EXPECT_EQ(query(path_,
                   "select group_concat(name || ':' || type || ':' || \"notnull\" || ':' || pk, ' ') as c "
                   "from pragma_table_info('schema_migrations')")[0]["c"],
@@ -138,7 +144,9 @@ TEST_F(DatabaseStart, FirstStartCreatesAWalDatabaseAndAppliesInit) {
   EXPECT_EQ(rows, Json::parse(R"([{"version":20240930094122,"description":"init","success":1,"size":48,)"
                               R"("timed":1,"installed":1},)"
                               R"({"version":20261216090000,"description":"mistakes","success":1,"size":48,)"
-                              R"("timed":1,"installed":1}])"));
+                              R"("timed":1,"installed":1},)"
+                              R"({"version":20261217120000,"description":"statistics summary","success":1,)"
+                              R"("size":48,"timed":1,"installed":1}])"));
   Json checksum = query(path_, "select checksum from schema_migrations order by version")[0]["checksum"];
   auto expected = testing::sha384(kUpScript);
   EXPECT_EQ(checksum, Json(std::vector<int>(expected.begin(), expected.end())));
@@ -162,7 +170,7 @@ TEST_F(DatabaseStart, AZeroByteFileIsAnEmptyDatabaseAndGetsMigrated) {
   EXPECT_EQ(err, "");
   EXPECT_EQ(query(path_, "select count(*) as n from study_logs"), Json::parse(R"([{"n":0}])"));
   EXPECT_EQ(query(path_, "select version from schema_migrations order by version"),
-            Json::parse(R"([{"version":20240930094122},{"version":20261216090000}])"));
+            Json::parse(R"([{"version":20240930094122},{"version":20261216090000},{"version":20261217120000}])"));
 }
 
 struct RefusedCase {

@@ -56,7 +56,8 @@ TEST(MistakesMigration, KeepsTheRecordsOfADatabaseMadeByTheFirstMigrationAlone) 
   EXPECT_EQ(query(*connection, "select count(*) as n from study_log_mistakes"), Json::parse(R"([{"n":0}])"));
   EXPECT_EQ(query(*connection, "select version, description from schema_migrations order by version"),
             Json::parse(R"([{"version":20240930094122,"description":"init"},
-                            {"version":20261216090000,"description":"mistakes"}])"));
+                            {"version":20261216090000,"description":"mistakes"},
+                            {"version":20261217120000,"description":"statistics summary"}])"));
 }
 
 InsertStudyLogRequest completed(std::vector<db::StudyMistake> mistakes, double rate = 1.0) {

@@ -6,18 +6,19 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/study_log_database.hpp"
 #include "support/study_log_queries.hpp"
+#include "support/time_zone.hpp"
 
 namespace quillora {
 namespace {
 
 using testing_support::render_query;
 using testing_support::StudyLogDatabase;
+using testing_support::TimeZone;
 
 // Milliseconds since the epoch of a wall-clock time at +09:00.
 std::int64_t at_plus9(int year, int month, int day, int hour, int minute = 0) {
@@ -171,26 +172,6 @@ TEST(DailyStack, GrowsOverTheDaysFromTheFirstStudy) {
   EXPECT_EQ(daily_stack(db, file, "2024-05-06", "never"), Json::array({daily_row("2024-05-06", 2, 2, 0, 0, 0, 110)}));
   EXPECT_EQ(daily_stack(db, file, "never", "2024-05-08"), Json::array());
 }
-
-// Sets the process's time zone for one test.
-class TimeZone {
- public:
-  explicit TimeZone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~TimeZone() {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
 
 TEST(TotalSummary, SumsEverythingAndCountsLocalDays) {
   StudyLogDatabase db;

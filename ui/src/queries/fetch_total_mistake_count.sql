@@ -1,3 +1,4 @@
--- Lifetime number of mistakes over every record of every library.
+-- Lifetime number of mistakes over every record of every library, from the
+-- database's own per-day summary (study_log_days).
 select coalesce(sum(mistake_count), 0) as mistakeCount
-from study_logs
+from study_log_days
