@@ -19,6 +19,7 @@
 
 #include "commands/dispatcher.hpp"
 #include "domain/audio/audio_player.hpp"
+#include "domain/library/library_creation.hpp"
 #include "domain/opener.hpp"
 #include "domain/settings/config.hpp"
 #include "domain/study_log/pool.hpp"
@@ -66,6 +67,7 @@ struct Environment {
     registry.manage(std::make_shared<CommandEnvPool>(*pool));
     registry.manage(std::make_shared<CommandEnvConfig>(
         std::make_unique<ConfigImpl>((workspace / "library").string(), std::nullopt)));
+    registry.manage(std::make_shared<LibraryCreation>());
   }
 };
 
@@ -85,6 +87,12 @@ bool confine(const std::string& command, Json& args) {
         }
       }
     }
+  }
+  // Libraries are made from text only: a media file named by the input could
+  // be any device or file on the machine, decoded for as long as its times say.
+  if (command == "create_library" && args.is_object()) {
+    auto req = args.find("req");
+    if (req != args.end() && req->is_object() && req->contains("media_path")) (*req)["media_path"] = nullptr;
   }
   if (command == "fetch_rows_by_query") {
     std::string text = args.dump(-1, ' ', false, Json::error_handler_t::replace);

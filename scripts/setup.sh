@@ -12,6 +12,7 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli nlohmann-json3-dev libyaml-dev
   libsqlite3-dev sqlite3 libssl-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
   libsndfile1-dev libsdl2-dev libspeechd-dev libtbb-dev libsoundtouch-dev libzip-dev
+  libicu-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libmp3lame-dev
   # desktop services the application uses; flite's voice is the clearest English voice the
   # speech service has without a server of its own (see src/domain/speech/default_voice.cpp)
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng speech-dispatcher-flite xdg-utils fonts-noto-cjk

@@ -53,6 +53,12 @@ const std::map<std::string, RunsOn> kWhereCommandsRun = {
     {"greet", RunsOn::Window},
     {"toggle_devtools", RunsOn::Window},
     {"show_context_menu", RunsOn::Window},
+    {"split_text_into_sentences", RunsOn::AnyWorker},
+    {"read_text_file", RunsOn::AnyWorker},
+    {"read_subtitles", RunsOn::AnyWorker},
+    {"create_library", RunsOn::AnyWorker},
+    {"library_creation_progress", RunsOn::Window},
+    {"cancel_library_creation", RunsOn::Window},
 };
 
 TEST(CommandWorkers, EveryCommandOfTheTableRunsWhereItsResourceSays) {

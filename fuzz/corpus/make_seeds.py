@@ -4,6 +4,7 @@
 library_document/: a few documents touching each reading rule.
 zip_reader/: one "ZC" decoder input per method (see zip_reader_fuzz.cpp);
 the ZIP fixtures of the tests serve as the archive seeds.
+subtitles/: subtitle files touching the reader's blocks and markup.
 dispatcher/: one call per command: the command's name, a line feed, then its
 argument object.
 """
@@ -51,7 +52,23 @@ CALLS = [
     ("reveal_library_directory", {"req": {"nested": [[[[[[[[{}]]]]]]]]}}),
     ("load_preferences", {"req": {}}),
     ("save_preferences", {"req": {"preferences": {"playback_rate": 0.7, "daily_goal": 500}}}),
+    ("split_text_into_sentences", {"req": {"text": "Mr. Smith left.\tあ\n\nDr. No.", "translations": "一\n二"}}),
+    ("read_text_file", {"req": {"path": "config/config.json"}}),
+    ("read_subtitles", {"req": {"subtitle_path": "library/none.srt", "translation_path": None}}),
+    ("create_library", {"req": {"title": "..a/b", "sentences": [{"text": "A.", "translation": "", "start_ms": None}],
+                                "media_path": None}}),
+    ("library_creation_progress", {}),
+    ("cancel_library_creation", {}),
 ]
+
+# Subtitle files for the subtitle reader, one per kind of block and markup.
+SUBTITLES = {
+    "cues.srt": "1\r\n00:00:01,000 --> 00:00:02,500\r\n<i>Hello</i> &amp; [MUSIC]\r\nthere\r\n\r\n"
+                "00:00:03,000 --> 00:00:04,000\r\n>> BOB: (laughs) Bye.\r\n",
+    "blocks.vtt": "WEBVTT\n\nNOTE x --> y\n\nSTYLE\n::cue {}\n\nid\n00:01.000 --> 00:02.000 align:start\n"
+                  "<v A><c.x>so we</c><00:01.500> go</v>\n\n00:02.000 --> 00:03.000\nso we go\n"
+                  "<ruby>字<rt>じ</rt></ruby> ♪ la ♪ &#x27;\n",
+}
 
 # The order of kMethods in zip_reader_fuzz.cpp.
 METHODS = ["stored", "deflate", "deflate64", "bzip2", "lzma", "zstd", "xz"]
@@ -78,6 +95,10 @@ def main():
     for command, args in CALLS:
         with open(os.path.join(HERE, "dispatcher", command + ".json"), "wb") as f:
             f.write(command.encode() + b"\n" + json.dumps(args).encode())
+    os.makedirs(os.path.join(HERE, "subtitles"), exist_ok=True)
+    for name, text in SUBTITLES.items():
+        with open(os.path.join(HERE, "subtitles", name), "w") as f:
+            f.write(text)
     for name, text in DOCUMENTS.items():
         with open(os.path.join(HERE, "library_document", name), "w") as f:
             f.write(text)

@@ -8,7 +8,7 @@ ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$ROOT"
 FUZZ_BUILD=${FUZZ_BUILD:-build-fuzz}
 SECONDS_PER_TARGET=${FUZZ_SECONDS:-60}
-TARGETS=(library_document_fuzz zip_reader_fuzz dispatcher_fuzz)
+TARGETS=(library_document_fuzz zip_reader_fuzz dispatcher_fuzz subtitles_fuzz)
 LOGS=$(mktemp -d)
 trap 'rm -rf "$LOGS"' EXIT
 
@@ -28,6 +28,7 @@ seeds_for() {
     library_document_fuzz) echo "$ROOT/fuzz/corpus/library_document" ;;
     zip_reader_fuzz) printf '%s\n' "$ROOT/fuzz/corpus/zip_reader" "$ROOT/tests/fixtures/libraries/zip" ;;
     dispatcher_fuzz) echo "$ROOT/fuzz/corpus/dispatcher" ;;
+    subtitles_fuzz) echo "$ROOT/fuzz/corpus/subtitles" ;;
   esac
 }
 

@@ -2,6 +2,7 @@
 #include "base/unique_fd.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,10 +106,36 @@ Result<> write_whole_file(const std::filesystem::path& path, std::string_view te
   }
   // The rename reaches the disk with the directory. The new content is in
   // place either way, so a directory that cannot be flushed fails nothing.
-  UniqueFd directory(
-      ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory) (void)::fsync(directory.get());
+  flush_directory(target.parent_path());
   return {};
+}
+
+Result<std::filesystem::path> write_temporary_file_beside(const std::filesystem::path& path, std::string_view text) {
+  auto sibling = create_sibling(path);
+  if (!sibling) return std::unexpected(sibling.error());
+  auto& [fd, temporary] = *sibling;
+  if (auto filled = fill_and_flush(std::move(fd), std::filesystem::path(), text); !filled) {
+    ::unlink(temporary.c_str());
+    return std::unexpected(filled.error());
+  }
+  return temporary;
+}
+
+Result<bool> rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS) return std::unexpected(Error::io_from_errno(errno));
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    return std::unexpected(Error::io_from_errno(errno));
+  }
+  ::unlink(from.c_str());
+  return true;
+}
+
+void flush_directory(const std::filesystem::path& dir) {
+  UniqueFd directory(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory) (void)::fsync(directory.get());
 }
 
 }  // namespace quillora

@@ -22,4 +22,17 @@ Result<std::string> read_whole_file(const std::filesystem::path& path,
 // keeps pointing at the file it names, whose content is replaced.
 Result<> write_whole_file(const std::filesystem::path& path, std::string_view text);
 
+// Writes text into a new file beside `path` (its name with a ".tmp-" ending),
+// flushed to disk, and returns that file's path. The caller renames it into
+// place or removes it.
+Result<std::filesystem::path> write_temporary_file_beside(const std::filesystem::path& path, std::string_view text);
+
+// Renames from to `to` in one step unless `to` exists; then answers false and
+// changes nothing. On a file system that cannot rename without replacing, a
+// hard link and the removal of `from` do the same.
+Result<bool> rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes a directory's entries (a rename into it) to disk; best effort.
+void flush_directory(const std::filesystem::path& dir);
+
 }  // namespace quillora

@@ -63,6 +63,27 @@ T dialog_option(const Json& args, const char* key, T fallback) {
 
 }  // namespace
 
+std::vector<FileFilter> dialog_filters(const Json& args) {
+  std::vector<FileFilter> filters;
+  if (!args.is_object() || !args.contains("options") || !args["options"].is_object()) return filters;
+  auto list = args["options"].find("filters");
+  if (list == args["options"].end() || !list->is_array()) return filters;
+  for (const Json& item : *list) {
+    if (!item.is_object() || !item.contains("name") || !item["name"].is_string() || !item.contains("extensions") ||
+        !item["extensions"].is_array()) {
+      continue;
+    }
+    FileFilter filter{item["name"].get<std::string>(), {}};
+    for (const Json& extension : item["extensions"]) {
+      if (extension.is_string() && !extension.get<std::string>().empty()) {
+        filter.extensions.push_back(extension.get<std::string>());
+      }
+    }
+    if (!filter.extensions.empty()) filters.push_back(std::move(filter));
+  }
+  return filters;
+}
+
 void Bridge::call(std::string command, Json args, Window* window, Reply reply) const {
   auto answer = [reply](std::optional<std::string> chosen) { reply(chosen ? Json(*chosen) : Json(nullptr)); };
   if (command == kPickFolderFunction) {
@@ -70,7 +91,7 @@ void Bridge::call(std::string command, Json args, Window* window, Reply reply) c
     // callers have always sent true.
     if (!dialog_option(args, "directory", true)) {
       if (!file_dialogs_.pick_file) return answer(std::nullopt);
-      return file_dialogs_.pick_file(answer);
+      return file_dialogs_.pick_file(dialog_filters(args), answer);
     }
     if (!pick_folder_) return answer(std::nullopt);
     return pick_folder_(answer);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/app_handle.hpp"
 #include "commands/dispatcher.hpp"
@@ -16,9 +17,23 @@ namespace quillora {
 // Answers the folder picker: the chosen folder, or nothing when cancelled.
 using FolderPicker = std::function<void(std::function<void(std::optional<std::string>)> done)>;
 
-// Answers a file dialog: the chosen file, or nothing when cancelled. A save
-// dialog gets the file name it suggests.
-using FilePicker = std::function<void(std::function<void(std::optional<std::string>)> done)>;
+// A choice of file kinds an open dialog offers: its name and the extensions
+// (without the dot, any letter case) of the files it shows.
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+  bool operator==(const FileFilter&) const = default;
+};
+
+// The page's {"options": {"filters": [{"name", "extensions": [...]}, ...]}};
+// a filter of the wrong shape is left out.
+std::vector<FileFilter> dialog_filters(const Json& args);
+
+// Answers a file dialog: the chosen file, or nothing when cancelled. An open
+// dialog gets the filters it offers (none: every file), a save dialog the
+// file name it suggests.
+using FilePicker =
+    std::function<void(const std::vector<FileFilter>& filters, std::function<void(std::optional<std::string>)> done)>;
 using SavePicker =
     std::function<void(const std::string& suggested_name, std::function<void(std::optional<std::string>)> done)>;
 

@@ -7,6 +7,7 @@
 #include "commands/diagnose.hpp"
 #include "commands/dictionary.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/library_creation.hpp"
 #include "commands/load_library_files.hpp"
 #include "commands/play.hpp"
 #include "commands/preferences.hpp"
@@ -77,6 +78,23 @@ Dispatcher make_application_dispatcher() {
                                                   FromJson<ExportStudyLogRequest>{"req"}));
   commands.push_back(command_on<import_study_log>(RunsOn::Database, "import_study_log", Shared<CommandEnvPool>{"pool"},
                                                   FromJson<ImportStudyLogRequest>{"req"}));
+  // Libraries made in the application. Splitting and reading are short work
+  // off the window; a creation runs for as long as its media takes on a
+  // worker of the runtime, so that the progress and cancel calls, which only
+  // read or set a flag, answer at once from the window's thread.
+  commands.push_back(command_on<split_text_into_sentences>(RunsOn::AnyWorker, "split_text_into_sentences",
+                                                           FromJson<SplitTextIntoSentencesRequest>{"req"}));
+  commands.push_back(
+      command_on<read_text_file>(RunsOn::AnyWorker, "read_text_file", FromJson<ReadTextFileRequest>{"req"}));
+  commands.push_back(
+      command_on<read_subtitles>(RunsOn::AnyWorker, "read_subtitles", FromJson<ReadSubtitlesRequest>{"req"}));
+  commands.push_back(command_on<create_library>(RunsOn::AnyWorker, "create_library", Handle{},
+                                                Shared<LibraryCreation>{"creation"},
+                                                FromJson<CreateLibraryRequest>{"req"}));
+  commands.push_back(command_on<library_creation_progress>(RunsOn::Window, "library_creation_progress",
+                                                           Shared<LibraryCreation>{"creation"}));
+  commands.push_back(command_on<cancel_library_creation>(RunsOn::Window, "cancel_library_creation",
+                                                         Shared<LibraryCreation>{"creation"}));
   return Dispatcher(std::move(commands));
 }
 

@@ -24,9 +24,11 @@ Result<> add_entry(zip_t* archive, const ZipWriteEntry& entry) {
   zip_source_t* source = nullptr;
   if (const auto* bytes = std::get_if<std::string>(&entry.content)) {
     source = zip_source_buffer(archive, bytes->data(), bytes->size(), 0);
+  } else if (const auto* file = std::get_if<std::filesystem::path>(&entry.content)) {
+    source = zip_source_file(archive, file->c_str(), 0, -1);  // -1: to the end of the file
   } else {
-    const auto& file = std::get<std::filesystem::path>(entry.content);
-    source = zip_source_file(archive, file.c_str(), 0, -1);  // -1: to the end of the file
+    const auto& part = std::get<FilePart>(entry.content);
+    source = zip_source_file(archive, part.file.c_str(), part.offset, static_cast<zip_int64_t>(part.length));
   }
   if (!source) return std::unexpected(archive_error(archive, "cannot read the content of " + entry.name));
   zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
@@ -34,7 +36,8 @@ Result<> add_entry(zip_t* archive, const ZipWriteEntry& entry) {
     zip_source_free(source);
     return std::unexpected(archive_error(archive, "cannot add " + entry.name));
   }
-  if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6) != 0) {
+  const zip_int32_t method = entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+  if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, entry.stored ? 0 : 6) != 0) {
     return std::unexpected(archive_error(archive, "cannot compress " + entry.name));
   }
   return {};
@@ -42,7 +45,8 @@ Result<> add_entry(zip_t* archive, const ZipWriteEntry& entry) {
 
 }  // namespace
 
-Result<> write_zip_file(const std::filesystem::path& target, const std::vector<ZipWriteEntry>& entries) {
+Result<> write_zip_file(const std::filesystem::path& target, const std::vector<ZipWriteEntry>& entries,
+                        const std::function<bool()>& cancelled) {
   // libzip writes the whole archive to a new file in the target's folder at
   // zip_close and renames it over the target; until then nothing on disk changes.
   int code = 0;
@@ -56,6 +60,12 @@ Result<> write_zip_file(const std::filesystem::path& target, const std::vector<Z
   }
   for (const auto& entry : entries) {
     if (auto added = add_entry(archive.get(), entry); !added) return added;
+  }
+  if (cancelled) {
+    zip_register_cancel_callback_with_state(
+        archive.get(),
+        [](zip_t*, void* state) { return (*static_cast<const std::function<bool()>*>(state))() ? 1 : 0; }, nullptr,
+        const_cast<std::function<bool()>*>(&cancelled));
   }
   if (zip_close(archive.get()) != 0) return std::unexpected(archive_error(archive.get(), "cannot write the archive"));
   (void)archive.release();  // closed: zip_close freed it

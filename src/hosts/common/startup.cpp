@@ -2,10 +2,12 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "base/error.hpp"
 #include "base/fatal.hpp"
@@ -13,6 +15,7 @@
 #include "base/runtime.hpp"
 #include "base/standard_error.hpp"
 #include "base/utf8.hpp"
+#include "domain/library/library_creation.hpp"
 #include "domain/settings/config.hpp"
 #include "domain/study_log/pool.hpp"
 #include "domain/study_log/study_log_backups.hpp"
@@ -82,6 +85,17 @@ void back_up_on_close(AppHandle& app) {
   }
 }
 
+void stop_library_creation_on_close(AppHandle& app) {
+  auto creation = app.registry().try_get<LibraryCreation>();
+  if (!creation || !creation->progress().running) return;
+  creation->cancel();
+  // The creation looks at the request between chunks of a quarter second of audio.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (creation->progress().running && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 void run_setup_hook(AppHandle& app, AudioPlayer player, const Backends& backends) {
   Registry& registry = app.registry();
   registry.manage(std::make_shared<AudioPlayer>(std::move(player)));
@@ -90,6 +104,7 @@ void run_setup_hook(AppHandle& app, AudioPlayer player, const Backends& backends
   if (!synthesiser) fatal("failed to initialize tts: " + synthesiser.error().debug);
   registry.manage(std::make_shared<CommandEnvTts>(std::move(*synthesiser)));
   registry.manage<Opener>(backends.create_opener());
+  registry.manage(std::make_shared<LibraryCreation>());
 
   auto dir = app.app_config_dir();
   if (!dir) {

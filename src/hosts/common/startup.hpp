@@ -25,4 +25,8 @@ void run_setup_hook(AppHandle& app, AudioPlayer player, const Backends& backends
 // waiting is made now instead). A failure is reported, never fatal.
 void back_up_on_close(AppHandle& app);
 
+// When the window closes: a library being made is cancelled and its
+// temporary files removed before the process ends (waits a few seconds at most).
+void stop_library_creation_on_close(AppHandle& app);
+
 }  // namespace quillora

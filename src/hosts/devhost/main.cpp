@@ -36,7 +36,8 @@ FolderPicker folder_picker(const Options& options) {
 FileDialogs file_dialogs(const Options& options) {
   FileDialogs dialogs;
   if (options.pick_file) {
-    dialogs.pick_file = [file = *options.pick_file](std::function<void(std::optional<std::string>)> done) {
+    dialogs.pick_file = [file = *options.pick_file](const std::vector<FileFilter>&,
+                                                    std::function<void(std::optional<std::string>)> done) {
       done(file);
     };
   }

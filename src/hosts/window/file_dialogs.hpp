@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/bridge.hpp"
 
@@ -17,7 +18,8 @@ struct ChooserOptions {
   GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* title = "";
   const char* accept_label = "_Open";
-  std::string suggested_name;  // save dialogs only
+  std::string suggested_name;       // save dialogs only
+  std::vector<FileFilter> filters;  // open dialogs only; none: every file
 };
 
 // Shows a modal chooser over `parent` (may be null); `done` gets the chosen

@@ -42,7 +42,10 @@ void run() {
   AppDescription description = build_description();
   run_gtk_application(
       description, dispatcher, [&](AppHandle& app) { run_setup_hook(app, std::move(player), backends); },
-      [](AppHandle& app) { back_up_on_close(app); });
+      [](AppHandle& app) {
+        stop_library_creation_on_close(app);
+        back_up_on_close(app);
+      });
 }
 
 }  // namespace quillora

@@ -11,6 +11,11 @@ import { ScreenFrame } from "../shell/ScreenFrame";
 const LibraryListScreen = lazy(() =>
   import("../screens/library/LibraryListScreen").then((m) => ({ default: m.LibraryListScreen })),
 );
+const CreateLibraryScreen = lazy(() =>
+  import("../screens/create/CreateLibraryScreen").then((m) => ({
+    default: m.CreateLibraryScreen,
+  })),
+);
 const PracticeProvider = lazy(() =>
   import("../screens/practice/PracticeProvider").then((m) => ({ default: m.PracticeProvider })),
 );
@@ -39,6 +44,7 @@ const framed = (path: string, screen: ReactNode): RouteObject => ({
 export const routes: RouteObject[] = [
   framed("/", <HomeScreen />),
   framed("/local_library", <LibraryListScreen />),
+  framed("/create", <CreateLibraryScreen />),
   framed("/dictation", <PracticeProvider />),
   framed("/stats", <StatisticsScreen />),
   framed("/config", <SettingsScreen />),

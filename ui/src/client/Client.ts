@@ -1,4 +1,6 @@
 import type {
+  CreateLibraryRequest,
+  CreateLibraryResponse,
   DailyMistakeCount,
   DateRangeArgs,
   DiagnoseResponse,
@@ -13,6 +15,7 @@ import type {
   FilePathArgs,
   FromDateArgs,
   InsertStudyLogRequest,
+  LibraryCreationProgress,
   KeptIdArgs,
   ListVoicesResponse,
   LoadConfigResponse,
@@ -22,11 +25,15 @@ import type {
   ReviewLogSignatureRow,
   ReviewRecordRow,
   PlayRequest,
+  ReadSubtitlesRequest,
+  ReadSubtitlesResponse,
   RecentMistakePosition,
   SaveConfigRequest,
   SavePreferencesRequest,
   SearchInDictionaryRequest,
   SpeakRequest,
+  SplitTextIntoSentencesRequest,
+  SplitTextIntoSentencesResponse,
   StudyDayCount,
   StudyLogDailySummary,
   StudyLogFileSummary,
@@ -67,6 +74,13 @@ export interface Client {
   restoreBackup(args: RestoreBackupRequest): Promise<unknown>;
   exportStudyLog(args: ExportStudyLogRequest): Promise<ExportStudyLogResponse>;
   importStudyLog(args: ImportStudyLogRequest): Promise<ImportStudyLogResponse>;
+  splitTextIntoSentences(
+    args: SplitTextIntoSentencesRequest,
+  ): Promise<SplitTextIntoSentencesResponse>;
+  readSubtitles(args: ReadSubtitlesRequest): Promise<ReadSubtitlesResponse>;
+  createLibrary(args: CreateLibraryRequest): Promise<CreateLibraryResponse>;
+  libraryCreationProgress(args: Empty): Promise<LibraryCreationProgress>;
+  cancelLibraryCreation(args: Empty): Promise<unknown>;
 }
 
 export { type QueryName, queryNames } from "./methodTable";

@@ -63,6 +63,9 @@ export function methodRead<M extends CachedMethodName>(
 export interface ReadOptions extends FetchOptions {
   // False holds the read back (until what it needs is known).
   enabled?: boolean;
+  // Reads again every so many milliseconds while enabled (a running job's
+  // progress); absent or false: never on a timer.
+  refetchInterval?: number | false;
 }
 
 // The one way the interface reads from the backend: a cached query.

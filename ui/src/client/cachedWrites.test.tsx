@@ -4,6 +4,7 @@ import { fakeClient } from "../test/fakes";
 import { renderWithProviders } from "../test/render";
 import {
   type CachedWrite,
+  createLibraryWrite,
   insertStudyLogWrite,
   saveConfigWrite,
   useCachedWrite,
@@ -71,5 +72,38 @@ describe("cached writes", () => {
     expect(stale(keys.libraries)).toBe(false);
     expect(stale(keys.diagnosis)).toBe(false);
     expect(queryClient.isFetching()).toBe(0);
+  });
+
+  it("a new library marks the cached library list stale, and nothing else", async () => {
+    const createLibrary = vi.fn().mockResolvedValue({ path: "/l/Talk.quillora.yaml" });
+    const { queryClient, run } = renderWrite(createLibraryWrite, { createLibrary });
+    const keys = {
+      libraries: methodQueryKey("loadLibraryFiles", {}),
+      summary: methodQueryKey("fetchStudyLogFileSummary", { filePath: "a.yaml" }),
+    };
+    for (const key of Object.values(keys)) queryClient.setQueryData(key, []);
+
+    const request = {
+      title: "Talk",
+      sentences: [{ text: "Hi.", translation: "" }],
+      mediaPath: null,
+    };
+    await expect(run(request)).resolves.toEqual({ path: "/l/Talk.quillora.yaml" });
+
+    expect(createLibrary).toHaveBeenCalledWith(request);
+    const stale = (key: readonly unknown[]) => queryClient.getQueryState(key)?.isInvalidated;
+    expect(stale(keys.libraries)).toBe(true);
+    expect(stale(keys.summary)).toBe(false);
+  });
+
+  it("a failed creation leaves the library list as it was", async () => {
+    const failure = { name: "Generic", message: "a library is already being created" };
+    const { queryClient, run } = renderWrite(createLibraryWrite, {
+      createLibrary: () => Promise.reject(failure),
+    });
+    const libraries = methodQueryKey("loadLibraryFiles", {});
+    queryClient.setQueryData(libraries, []);
+    await expect(run({ title: "T", sentences: [], mediaPath: null })).rejects.toBe(failure);
+    expect(queryClient.getQueryState(libraries)?.isInvalidated).toBe(false);
   });
 });

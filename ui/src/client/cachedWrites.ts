@@ -3,7 +3,14 @@ import { useCallback } from "react";
 import type { Client } from "./Client";
 import { useClient } from "./ClientContext";
 import { isStudyLogKey, methodQueryKey } from "./queryKeys";
-import type { InsertStudyLogRequest, LoadConfigResponse, SaveConfigRequest } from "./types";
+import type {
+  CreateLibraryRequest,
+  CreateLibraryResponse,
+  Empty,
+  InsertStudyLogRequest,
+  LoadConfigResponse,
+  SaveConfigRequest,
+} from "./types";
 
 // One write to the backend, and how its success brings the cached reads that
 // it changes up to date.
@@ -46,4 +53,22 @@ export const insertStudyLogWrite: CachedWrite<InsertStudyLogRequest, unknown> = 
       predicate: ({ queryKey }) => isStudyLogKey(queryKey),
       refetchType: "none",
     }),
+};
+
+// A new library file changes the library list. The list is read once and
+// kept, so the entry is marked stale: the list reads it again when next shown.
+export const createLibraryWrite: CachedWrite<CreateLibraryRequest, CreateLibraryResponse> = {
+  write: (client, args) => client.createLibrary(args),
+  written: (queryClient) =>
+    void queryClient.invalidateQueries({
+      queryKey: methodQueryKey("loadLibraryFiles", {}),
+      refetchType: "none",
+    }),
+};
+
+// Stopping a creation changes nothing that is cached: the creation's own
+// call answers with its failure, and no file is left.
+export const cancelLibraryCreationWrite: CachedWrite<Empty, unknown> = {
+  write: (client, args) => client.cancelLibraryCreation(args),
+  written: () => undefined,
 };

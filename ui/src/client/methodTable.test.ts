@@ -114,6 +114,33 @@ const envelopes: Record<MethodName, [args: object | undefined, command: string, 
     { req: { path: "/o/x.csv", format: "csv" } },
   ],
   importStudyLog: [{ path: "/i/y.db" }, "import_study_log", { req: { path: "/i/y.db" } }],
+  splitTextIntoSentences: [
+    { text: "One. Two.", translations: null },
+    "split_text_into_sentences",
+    { req: { text: "One. Two.", translations: null } },
+  ],
+  readSubtitles: [
+    { subtitlePath: "/m/a.en.srt", translationPath: "/m/a.ja.srt" },
+    "read_subtitles",
+    { req: { subtitle_path: "/m/a.en.srt", translation_path: "/m/a.ja.srt" } },
+  ],
+  createLibrary: [
+    {
+      title: "Talk",
+      sentences: [{ text: "Hi.", translation: "やあ。", startMs: 1200, endMs: 2300 }],
+      mediaPath: "/m/a.mp4",
+    },
+    "create_library",
+    {
+      req: {
+        title: "Talk",
+        sentences: [{ text: "Hi.", translation: "やあ。", start_ms: 1200, end_ms: 2300 }],
+        media_path: "/m/a.mp4",
+      },
+    },
+  ],
+  libraryCreationProgress: [{}, "library_creation_progress", { req: {} }],
+  cancelLibraryCreation: [{}, "cancel_library_creation", { req: {} }],
 };
 
 describe("CommandClient from the method table", () => {

@@ -71,6 +71,13 @@ export const clientMethods = {
   restoreBackup: command("restore_backup"),
   exportStudyLog: command("export_study_log"),
   importStudyLog: command("import_study_log"),
+  // Making a library: the sentences of a text or of subtitle files (pure
+  // reads, kept per input), the creation itself and its progress.
+  splitTextIntoSentences: cached(command("split_text_into_sentences"), "text", "translations"),
+  readSubtitles: cached(command("read_subtitles"), "subtitlePath", "translationPath"),
+  createLibrary: command("create_library"),
+  libraryCreationProgress: cached(command("library_creation_progress")),
+  cancelLibraryCreation: command("cancel_library_creation"),
 } as const satisfies { [M in keyof Client]: RouteFor<M> };
 
 export type MethodName = keyof typeof clientMethods;

@@ -292,3 +292,60 @@ export interface ImportStudyLogResponse {
   config: Config | null;
   preferences: Preferences | null;
 }
+
+// One sentence of a library being made: its text and translation, and for a
+// sentence read from subtitles its span in the media (milliseconds).
+export interface NewSentence {
+  text: string;
+  translation: string;
+  startMs?: number;
+  endMs?: number;
+}
+
+export interface SplitTextIntoSentencesRequest {
+  text: string;
+  // One line per sentence; null when the text carries its own
+  // ("English<TAB>Japanese" lines) or has none.
+  translations: string | null;
+}
+
+export interface SplitTextIntoSentencesResponse {
+  sentences: { text: string; translation: string }[];
+}
+
+export interface ReadSubtitlesRequest {
+  subtitlePath: string;
+  translationPath: string | null;
+}
+
+export interface TimedSentence {
+  text: string;
+  translation: string;
+  startMs: number;
+  endMs: number;
+}
+
+export interface ReadSubtitlesResponse {
+  sentences: TimedSentence[];
+  // What was left out or changed while reading (cues past the media's end…).
+  warnings: string[];
+}
+
+export interface CreateLibraryRequest {
+  title: string;
+  sentences: NewSentence[];
+  // The recording the clips are cut from; null writes a library without
+  // recordings (the synthesiser reads it).
+  mediaPath: string | null;
+}
+
+export interface CreateLibraryResponse {
+  // The new library's path, as the library list reports it.
+  path: string;
+}
+
+export interface LibraryCreationProgress {
+  running: boolean;
+  done: number;
+  total: number;
+}

@@ -26,7 +26,7 @@ export const railItems: readonly RailItem[] = [
   {
     title: "ライブラリ",
     to: "/local_library",
-    activeOn: ["/local_library", "/dictation"],
+    activeOn: ["/local_library", "/create", "/dictation"],
     filled: LibraryBooksIcon,
     outlined: LibraryBooksOutlinedIcon,
   },

@@ -2,6 +2,7 @@ import Button from "@mui/material/Button";
 import Grid from "@mui/material/Grid";
 import Stack from "@mui/material/Stack";
 import Typography from "@mui/material/Typography";
+import { Link } from "react-router";
 import { useLibraryFiles } from "../../client/cachedQueries";
 import { useClient } from "../../client/ClientContext";
 import { TitledPage } from "../../shell/TitledPage";
@@ -19,7 +20,10 @@ export function LibraryListScreen() {
 
   return (
     <TitledPage title="ライブラリ一覧">
-      <Stack direction="row" sx={{ justifyContent: "flex-end", mb: 2 }}>
+      <Stack direction="row" spacing={1} sx={{ justifyContent: "flex-end", mb: 2 }}>
+        <Button variant="outlined" component={Link} to="/create">
+          ライブラリを作る
+        </Button>
         <Button variant="outlined" onClick={reveal}>
           ディレクトリを開く
         </Button>

@@ -27,11 +27,3 @@ export function exportFileName(now: Date, extension: "quillora-backup" | "csv"):
   const two = (n: number) => String(n).padStart(2, "0");
   return `study-log-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}.${extension}`;
 }
-
-// A command's failure as a line: its message, or the value itself.
-export function failureText(failure: unknown): string {
-  if (failure && typeof failure === "object" && "message" in failure) {
-    return String((failure as { message: unknown }).message);
-  }
-  return String(failure);
-}

@@ -1,10 +1,11 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useState } from "react";
 import { useClient } from "../../client/ClientContext";
+import { failureText } from "../../client/failureText";
 import { pickFile, pickSavePath } from "../../client/fileDialogs";
 import { useLog } from "../../client/LogContext";
 import type { Backup, Config, Preferences } from "../../client/types";
-import { exportFileName, failureText, importSummary } from "./studyLogTexts";
+import { exportFileName, importSummary } from "./studyLogTexts";
 
 export const backupsQueryKey = ["list_backups"] as const;
 

@@ -1,0 +1,46 @@
+// The audio of a recording or a video file, decoded as a stream with FFmpeg's
+// libraries (libavformat, libavcodec, libswresample) into mono float samples
+// at a rate MP3 can carry: memory stays the same however long the file is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace quillora {
+
+class MediaAudioReader {
+ public:
+  enum class OpenFailure { NotMedia, NoAudio, NoDecoder };
+  struct OpenError {
+    OpenFailure failure;
+    std::string details;
+  };
+
+  // Opens the file and the best audio stream in it.
+  static std::expected<std::unique_ptr<MediaAudioReader>, OpenError> open(const std::filesystem::path& path);
+  ~MediaAudioReader();
+  MediaAudioReader(const MediaAudioReader&) = delete;
+  MediaAudioReader& operator=(const MediaAudioReader&) = delete;
+
+  // The output rate: the source's when MP3 has it, else 44.1 kHz.
+  int sample_rate() const;
+  // The length the file declares, when it declares one.
+  std::optional<std::int64_t> duration_ms() const;
+  // Appends up to about `wanted` further samples to out; false at the end of
+  // the stream. A broken packet is skipped, as players do.
+  Result<bool> read(std::vector<float>& out, std::size_t wanted);
+
+ private:
+  struct State;
+  explicit MediaAudioReader(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace quillora
