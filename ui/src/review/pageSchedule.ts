@@ -2,6 +2,7 @@ import { pageCardText } from "./cardText";
 import { joinedPorts } from "./joinedPorts";
 import type { SchedulePort } from "./scheduleCalls";
 import { ScheduleClient } from "./scheduleClient";
+import { serveSchedule } from "./serveSchedule";
 
 // The worker that feeds the scheduler, on its own thread: the page's thread
 // only hands it the records and takes the due times back. Where the page has
@@ -9,7 +10,7 @@ import { ScheduleClient } from "./scheduleClient";
 function scheduleWorker(): { port: SchedulePort; failed(listener: (error: Error) => void): void } {
   if (typeof Worker === "undefined") {
     const [page, worker] = joinedPorts();
-    void import("./serveSchedule").then(({ serveSchedule }) => serveSchedule(worker));
+    serveSchedule(worker);
     return { port: page, failed: () => {} };
   }
   const worker = new Worker(new URL("./schedule.worker.ts", import.meta.url), {
