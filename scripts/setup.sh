@@ -24,6 +24,8 @@ PACKAGES=(
   librsvg2-bin desktop-file-utils appstream dpkg-dev fakeroot file lintian libgtk-3-bin
   # driving the real window with the keyboard in the window suite
   xdotool
+  # the Japanese input methods the window suite types through (typing must not depend on them)
+  ibus ibus-gtk3 ibus-mozc fcitx5 fcitx5-frontend-gtk3 fcitx5-mozc
   # the voice benchmark: flite's own program renders its voice to a file, pocketsphinx recognises it
   flite pocketsphinx pocketsphinx-en-us
 )

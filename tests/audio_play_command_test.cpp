@@ -2,6 +2,7 @@
 // playing into an output that records what it would play.
 #include <gtest/gtest.h>
 
+#include "commands/play.hpp"
 #include "domain/audio/audio_player.hpp"
 #include "domain/library/library_zip.hpp"
 #include "domain/settings/config.hpp"
@@ -157,6 +158,60 @@ TEST_F(PlayCommand, TheListeningSpeedReachesTheAudioThread) {
                    {{"req", {{"library_path", kClips.string()}, {"sentence_id", "wav"}, {"playback_rate", 0.5}}}}));
   wait_for_clip(2);
   EXPECT_NEAR(static_cast<double>(frames_until_the_end(sink)), 2.0 * clip_frames, 0.02 * 2.0 * clip_frames);
+}
+
+TEST_F(PlayCommand, ARequestForPausesASpanOrRepeatsIsReadAndABadOneRefused) {
+  struct Case {
+    Json extra;
+    std::string refusal;  // empty: accepted
+  } cases[] = {
+      {{{"phrase_pauses", true}, {"span", {{"from_ratio", 0.2}, {"to_ratio", 0.6}}}, {"repeat_count", 2}}, ""},
+      {{{"phrase_pauses", nullptr}, {"span", nullptr}, {"repeat_count", nullptr}}, ""},
+      {{{"span", {{"from_ratio", 0.7}, {"to_ratio", 0.6}}}},
+       "invalid `span`: expected 0 <= from_ratio <= to_ratio <= 1, got 0.7 and 0.6"},
+      {{{"span", {{"from_ratio", 0.0}, {"to_ratio", 1.5}}}},
+       "invalid `span`: expected 0 <= from_ratio <= to_ratio <= 1, got 0.0 and 1.5"},
+      {{{"span", {{"from_ratio", 0.0}}}}, "missing field `to_ratio`"},
+      {{{"repeat_count", 0}}, "invalid `repeat_count`: expected 1, 2 or 3, got 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra.dump());
+    Json req = {{"library_path", kClips.string()}, {"sentence_id", "wav"}};
+    req.update(c.extra);
+    auto parsed = PlayRequest::from_json(req);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(parsed) << parsed.error();
+    } else {
+      ASSERT_FALSE(parsed);
+      EXPECT_EQ(parsed.error(), c.refusal);
+    }
+  }
+  auto full = PlayRequest::from_json({{"library_path", "a"},
+                                      {"sentence_id", "b"},
+                                      {"phrase_pauses", true},
+                                      {"span", {{"from_ratio", 0.25}, {"to_ratio", 0.5}}},
+                                      {"repeat_count", 3}});
+  ASSERT_TRUE(full);
+  EXPECT_TRUE(full->phrase_pauses);
+  ASSERT_TRUE(full->span);
+  EXPECT_EQ(full->span->from_ratio, 0.25);
+  EXPECT_EQ(full->span->to_ratio, 0.5);
+  EXPECT_EQ(full->repeat_count, 3);
+}
+
+TEST_F(PlayCommand, RepeatsPlayTheClipAgainAfterASecondOfSilence) {
+  auto decoded = decode_clip(*LibraryZip(kClips).get_content("wav.mp3"));
+  ASSERT_TRUE(decoded);
+  const int rate = (*decoded)->sample_rate();
+  const std::vector<float> once = testing::read_all(**decoded);
+  ASSERT_TRUE(
+      call(app, "play", {{"req", {{"library_path", kClips.string()}, {"sentence_id", "wav"}, {"repeat_count", 2}}}}));
+  wait_for_clip(1);
+  const std::size_t gap = static_cast<std::size_t>(rate);
+  std::vector<float> expected = once;
+  expected.insert(expected.end(), gap, 0.0f);
+  expected.insert(expected.end(), once.begin(), once.end());
+  EXPECT_EQ(render(expected.size()), expected);
 }
 
 TEST_F(PlayCommand, AnInvalidSpeedIsRefusedAndNothingIsPlayed) {

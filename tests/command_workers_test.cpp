@@ -59,6 +59,7 @@ const std::map<std::string, RunsOn> kWhereCommandsRun = {
     {"create_library", RunsOn::AnyWorker},
     {"library_creation_progress", RunsOn::Window},
     {"cancel_library_creation", RunsOn::Window},
+    {"set_zoom", RunsOn::Window},
 };
 
 TEST(CommandWorkers, EveryCommandOfTheTableRunsWhereItsResourceSays) {

@@ -22,6 +22,7 @@ using testing::TempDir;
 
 constexpr std::int64_t kInitVersion = 20240930094122;
 constexpr std::int64_t kMistakesVersion = 20261216090000;
+constexpr std::int64_t kPhrasePausesVersion = 20261217110000;
 constexpr std::int64_t kSummaryVersion = 20261217120000;
 
 const std::string kUpScript =
@@ -67,7 +68,7 @@ class DatabaseStart : public ::testing::Test {
 
 TEST(EmbeddedMigrations, AreTheInitScriptsByteForByteFollowedByTheLaterOnes) {
   auto scripts = db::embedded_migration_scripts();
-  ASSERT_EQ(scripts.size(), 6u);
+  ASSERT_EQ(scripts.size(), 8u);
   EXPECT_EQ(scripts[0].version, kInitVersion);
   EXPECT_EQ(scripts[0].description, "init");
   EXPECT_TRUE(scripts[0].up);
@@ -81,10 +82,17 @@ TEST(EmbeddedMigrations, AreTheInitScriptsByteForByteFollowedByTheLaterOnes) {
   EXPECT_EQ(scripts[2].description, "mistakes");
   EXPECT_TRUE(scripts[2].up);
   EXPECT_FALSE(scripts[3].up);
-  EXPECT_EQ(scripts[4].version, kSummaryVersion);
-  EXPECT_EQ(scripts[4].description, "statistics summary");
+  EXPECT_EQ(scripts[4].version, kPhrasePausesVersion);
+  EXPECT_EQ(scripts[4].description, "phrase pauses");
   EXPECT_TRUE(scripts[4].up);
+  EXPECT_EQ(scripts[4].sql,
+            "-- Whether each study record was made with pauses between phrases\n"
+            "alter table study_logs add column phrase_pauses integer not null default 0;\n");
   EXPECT_FALSE(scripts[5].up);
+  EXPECT_EQ(scripts[6].version, kSummaryVersion);
+  EXPECT_EQ(scripts[6].description, "statistics summary");
+  EXPECT_TRUE(scripts[6].up);
+  EXPECT_FALSE(scripts[7].up);
 }
 
 // The build works the checksums out; they must be what the bookkeeping table
@@ -126,7 +134,8 @@ TEST_F(DatabaseStart, FirstStartCreatesAWalDatabaseAndAppliesInit) {
                         "  audio_count integer not null,\n"
                         "  duration_ms integer not null,\n"
                         "  created_at integer not null\n"
-                        ", mistake_count integer not null default 0, playback_rate real not null default 1.0)"));
+                        ", mistake_count integer not null default 0, playback_rate real not null default 1.0, "
+                        "phrase_pauses integer not null default 0)"));
   EXPECT_EQ(query(path_,
                   "select name from sqlite_schema where type = 'index' and tbl_name = 'study_logs' "
                   "and sql is not null order by name"),
@@ -144,6 +153,8 @@ TEST_F(DatabaseStart, FirstStartCreatesAWalDatabaseAndAppliesInit) {
   EXPECT_EQ(rows, Json::parse(R"([{"version":20240930094122,"description":"init","success":1,"size":48,)"
                               R"("timed":1,"installed":1},)"
                               R"({"version":20261216090000,"description":"mistakes","success":1,"size":48,)"
+                              R"("timed":1,"installed":1},)"
+                              R"({"version":20261217110000,"description":"phrase pauses","success":1,"size":48,)"
                               R"("timed":1,"installed":1},)"
                               R"({"version":20261217120000,"description":"statistics summary","success":1,)"
                               R"("size":48,"timed":1,"installed":1}])"));
@@ -170,7 +181,8 @@ TEST_F(DatabaseStart, AZeroByteFileIsAnEmptyDatabaseAndGetsMigrated) {
   EXPECT_EQ(err, "");
   EXPECT_EQ(query(path_, "select count(*) as n from study_logs"), Json::parse(R"([{"n":0}])"));
   EXPECT_EQ(query(path_, "select version from schema_migrations order by version"),
-            Json::parse(R"([{"version":20240930094122},{"version":20261216090000},{"version":20261217120000}])"));
+            Json::parse(R"([{"version":20240930094122},{"version":20261216090000},{"version":20261217110000},)"
+                        R"({"version":20261217120000}])"));
 }
 
 struct RefusedCase {

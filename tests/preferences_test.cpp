@@ -36,6 +36,21 @@ TEST(PreferencesFile, IsWrittenInSnakeCaseAndReadBack) {
   EXPECT_EQ(*read, (Preferences{0.7, 35}));
 }
 
+TEST(PreferencesFile, KeepsTheListeningAidsOnlyWhenNotAtTheirDefaults) {
+  TempDir dir;
+  auto path = dir / "preferences.json";
+  Preferences aids{0.7, 35, true, 3};
+  ASSERT_TRUE(aids.write_to_file(path));
+  EXPECT_EQ(
+      *read_whole_file(path),
+      "{\n  \"playback_rate\": 0.7,\n  \"daily_goal\": 35,\n  \"phrase_pauses\": true,\n  \"repeat_count\": 3\n}");
+  EXPECT_EQ(Preferences::read_from_file(path).value(), aids);
+  EXPECT_EQ(aids.to_json().dump(),
+            R"({"playbackRate":0.7,"dailyGoal":35,"zoom":1.0,"theme":"system","phrasePauses":true,"repeatCount":3})");
+  EXPECT_EQ((Preferences{0.7, 35, false, 1}).to_json().dump(),
+            R"({"playbackRate":0.7,"dailyGoal":35,"zoom":1.0,"theme":"system"})");
+}
+
 TEST(PreferencesFile, ReadingRules) {
   struct Case {
     const char* name;
@@ -46,7 +61,12 @@ TEST(PreferencesFile, ReadingRules) {
       {"only the speed", R"({"playback_rate": 0.8})", Preferences{0.8, 20}},
       {"only the goal", R"({"daily_goal": 1})", Preferences{1.0, 1}},
       {"no keys", "{}", Preferences{}},
-      {"an unknown key is ignored", R"({"daily_goal": 7, "theme": "dark"})", Preferences{1.0, 7}},
+      {"an unknown key is ignored", R"({"daily_goal": 7, "colour": "dark"})", Preferences{1.0, 7}},
+      {"zoom and theme", R"({"zoom": 1.5, "theme": "dark"})", Preferences{.zoom = 1.5, .theme = Theme::Dark}},
+      {"the smallest zoom, light", R"({"zoom": 0.5, "theme": "light"})",
+       Preferences{.zoom = 0.5, .theme = Theme::Light}},
+      {"the largest zoom, an integer", R"({"zoom": 2})", Preferences{.zoom = 2.0}},
+      {"the system's theme named", R"({"theme": "system"})", Preferences{}},
       {"a speed within 0.001 of a step is that step", R"({"playback_rate": 0.6009})", Preferences{0.6, 20}},
       {"an integer speed", R"({"playback_rate": 1})", Preferences{1.0, 20}},
       {"missing file", nullptr, std::nullopt},
@@ -61,6 +81,16 @@ TEST(PreferencesFile, ReadingRules) {
       {"goal 501", R"({"daily_goal": 501})", std::nullopt},
       {"goal not an integer", R"({"daily_goal": 20.5})", std::nullopt},
       {"a good speed beside a bad goal", R"({"playback_rate": 0.5, "daily_goal": -3})", std::nullopt},
+      {"zoom below 0.5", R"({"zoom": 0.4})", std::nullopt},
+      {"zoom above 2.0", R"({"zoom": 2.1})", std::nullopt},
+      {"zoom between steps", R"({"zoom": 1.25})", std::nullopt},
+      {"an unknown theme", R"({"theme": "blue"})", std::nullopt},
+      {"a theme that is not text", R"({"theme": 1})", std::nullopt},
+      {"pauses and repeats", R"({"phrase_pauses": true, "repeat_count": 2})", Preferences{1.0, 20, true, 2}},
+      {"pauses off, written out", R"({"phrase_pauses": false, "repeat_count": 1})", Preferences{}},
+      {"pauses not a boolean", R"({"phrase_pauses": 1})", std::nullopt},
+      {"repeat count 0", R"({"repeat_count": 0})", std::nullopt},
+      {"repeat count 4", R"({"repeat_count": 4})", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,6 +111,18 @@ TEST(PreferencesFile, ReadingRules) {
       EXPECT_TRUE(err.ends_with(". using default\n")) << err;
     }
   }
+}
+
+TEST(PreferencesFile, ZoomAndThemeAreWrittenOnlyWhenTheyAreNotTheDefaults) {
+  TempDir dir;
+  auto path = dir / "preferences.json";
+  const Preferences chosen{.playback_rate = 0.7, .daily_goal = 35, .zoom = 1.3, .theme = Theme::Dark};
+  ASSERT_TRUE(chosen.write_to_file(path));
+  EXPECT_EQ(*read_whole_file(path),
+            "{\n  \"playback_rate\": 0.7,\n  \"daily_goal\": 35,\n  \"zoom\": 1.3,\n  \"theme\": \"dark\"\n}");
+  EXPECT_EQ(*Preferences::read_from_file(path), chosen);
+  ASSERT_TRUE((Preferences{.playback_rate = 0.7, .daily_goal = 35}.write_to_file(path)));
+  EXPECT_EQ(*read_whole_file(path), "{\n  \"playback_rate\": 0.7,\n  \"daily_goal\": 35\n}");
 }
 
 TEST(PreferencesFile, AWriteThatFailsHalfWayLeavesThePreviousFileWhole) {
@@ -113,7 +155,7 @@ TEST_F(PreferencesCommands, LoadWithoutAFileGivesTheDefaultsAndOneLine) {
   std::size_t lines_before = count_lines(host.stderr_text());
   auto loaded = host.post("load_preferences", Json{{"req", Json::object()}});
   EXPECT_EQ(loaded.status, 200);
-  EXPECT_EQ(loaded.body, R"({"preferences":{"playbackRate":1.0,"dailyGoal":20}})");
+  EXPECT_EQ(loaded.body, R"({"preferences":{"playbackRate":1.0,"dailyGoal":20,"zoom":1.0,"theme":"system"}})");
   std::string err = host.stderr_text();
   EXPECT_EQ(count_lines(err), lines_before + 1) << err;
   EXPECT_NE(err.find("failed to read the preferences from \"" + file.string() + "\""), std::string::npos) << err;
@@ -136,6 +178,30 @@ TEST_F(PreferencesCommands, SavedPreferencesAreWhatLoadReturns) {
   EXPECT_EQ(*read_whole_file(file), "{\n  \"playback_rate\": 0.8,\n  \"daily_goal\": 3\n}");
 }
 
+TEST_F(PreferencesCommands, ZoomAndThemeAreSavedAndLoaded) {
+  auto saved = host.post("save_preferences",
+                         save_request({{"playback_rate", 0.9}, {"daily_goal", 20}, {"zoom", 1.7}, {"theme", "light"}}));
+  EXPECT_EQ(saved.status, 200) << saved.body;
+  auto loaded = host.post("load_preferences", Json::object());
+  EXPECT_EQ(loaded.body, R"({"preferences":{"playbackRate":0.9,"dailyGoal":20,"zoom":1.7,"theme":"light"}})");
+  // Left out, they are the defaults again.
+  ASSERT_EQ(host.post("save_preferences", save_request({{"playback_rate", 0.9}, {"daily_goal", 20}})).status, 200);
+  loaded = host.post("load_preferences", Json::object());
+  EXPECT_EQ(loaded.json()["preferences"]["zoom"], 1.0);
+  EXPECT_EQ(loaded.json()["preferences"]["theme"], "system");
+}
+
+TEST_F(PreferencesCommands, SetZoomAnswersNullWithoutAWindowAndRefusesAZoomOffItsSteps) {
+  auto set = host.post("set_zoom", Json{{"req", {{"zoom", 1.2}}}});
+  EXPECT_EQ(set.status, 200);
+  EXPECT_EQ(set.body, "null");
+  auto refused = host.post("set_zoom", Json{{"req", {{"zoom", 2.5}}}});
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.json(), Json("invalid args `req` for command `set_zoom`: invalid `zoom`: expected a zoom from 0.5 "
+                                 "to 2.0 in steps of 0.1, got 2.5"));
+  EXPECT_FALSE(std::filesystem::exists(file)) << "setting the zoom saves nothing";
+}
+
 TEST_F(PreferencesCommands, AnInvalidSaveIsRefusedAndWritesNothing) {
   ASSERT_EQ(host.post("save_preferences", save_request({{"playback_rate", 0.7}, {"daily_goal", 30}})).status, 200);
   const std::string kept = *read_whole_file(file);
@@ -154,6 +220,10 @@ TEST_F(PreferencesCommands, AnInvalidSaveIsRefusedAndWritesNothing) {
       {{{"playback_rate", 0.7}, {"daily_goal", 501}},
        "invalid `daily_goal`: expected a daily goal from 1 to 500, got 501"},
       {{{"playback_rate", 0.7}}, "missing field `daily_goal`"},
+      {{{"playback_rate", 0.7}, {"daily_goal", 30}, {"zoom", 0.3}},
+       "invalid `zoom`: expected a zoom from 0.5 to 2.0 in steps of 0.1, got 0.3"},
+      {{{"playback_rate", 0.7}, {"daily_goal", 30}, {"theme", "sepia"}},
+       "invalid `theme`: expected one of system, light, dark, got \"sepia\""},
       {{{"playback_rate", "fast"}, {"daily_goal", 30}}, "invalid type: string \"fast\", expected f64"},
   };
   for (const auto& c : cases) {

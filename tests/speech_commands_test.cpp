@@ -168,6 +168,46 @@ TEST_F(SpeechCommands, SpeakTakesTheListeningSpeed) {
   }
 }
 
+TEST_F(SpeechCommands, SpeakTakesPausesBetweenPhrasesAndRepeats) {
+  use(make_fake_synthesiser());
+  struct Case {
+    Json req;
+    std::string heard;  // empty: refused, nothing spoken
+    std::string refusal = "";
+  } cases[] = {
+      {{{"text", "Yes, I do."}, {"phrase_pauses", false}}, "fake speech: voice default: Yes, I do.\n"},
+      {{{"text", "Yes, I do."}, {"repeat_count", 1}}, "fake speech: voice default: Yes, I do.\n"},
+      {{{"text", "Yes, I do."}, {"phrase_pauses", true}},
+       "fake speech: voice default, in parts: Yes, [450 ms] I do.\n"},
+      {{{"text", "Yes, I do."}, {"phrase_pauses", true}, {"playback_rate", 0.5}, {"repeat_count", 2}},
+       "fake speech: voice default, speed 0.5, in parts: Yes, [450 ms] I do. [1000 ms] Yes, [450 ms] I do.\n"},
+      {{{"text", "Go."}, {"repeat_count", 3}},
+       "fake speech: voice default, in parts: Go. [1000 ms] Go. [1000 ms] Go.\n"},
+      {{{"text", "Go."}, {"repeat_count", 4}}, "", "invalid `repeat_count`: expected 1, 2 or 3, got 4"},
+      {{{"text", "Go."}, {"phrase_pauses", "yes"}}, "", "invalid type: string \"yes\", expected a boolean"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.req.dump());
+    ::testing::internal::CaptureStderr();
+    Outcome outcome = call(app, "speak", {{"req", c.req}});
+    std::string heard = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(heard, c.heard);
+    if (c.heard.empty()) {
+      ASSERT_FALSE(outcome);
+      EXPECT_EQ(outcome.error(), Json("invalid args `req` for command `speak`: " + c.refusal));
+    } else {
+      EXPECT_TRUE(outcome) << outcome.error().dump();
+    }
+  }
+}
+
+TEST_F(SpeechCommands, PhrasesWithoutSsmlAreSeparateUtterancesTheFirstInterrupting) {
+  auto script = std::make_shared<ScriptedSynthesiser::Script>();
+  use(std::make_unique<ScriptedSynthesiser>(script));
+  ASSERT_TRUE(call(app, "speak", {{"req", {{"text", "Yes, I do."}, {"phrase_pauses", true}}}}));
+  EXPECT_EQ(script->calls, (std::vector<std::string>{"voices", "rate 1.0", "interrupt Yes,", "queue I do."}));
+}
+
 TEST_F(SpeechCommands, SpeakListsTheVoicesOnEveryCallAndAlwaysInterrupts) {
   auto script = std::make_shared<ScriptedSynthesiser::Script>();
   use(std::make_unique<ScriptedSynthesiser>(script));

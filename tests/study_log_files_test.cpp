@@ -50,15 +50,17 @@ Clock::time_point day(int n) {
 std::shared_ptr<Pool> pool_of(StudyLogDatabase& db) { return *db.pool().pool.lock(); }
 
 InsertStudyLogRequest record(const std::string& root, const std::string& file, const std::string& sentence,
-                             std::int64_t created_at, std::vector<db::StudyMistake> mistakes = {}) {
+                             std::int64_t created_at, std::vector<db::StudyMistake> mistakes = {},
+                             bool phrase_pauses = false) {
   InsertStudyLogRequest req{root + "/" + file, sentence, 1, 2, 3000, created_at};
   req.mistakes = std::move(mistakes);
+  req.phrase_pauses = phrase_pauses;
   return req;
 }
 
 void add(StudyLogDatabase& db, const std::string& file, const std::string& sentence, std::int64_t created_at,
-         std::vector<db::StudyMistake> mistakes = {}) {
-  auto done = db.insert(record(db.library_root(), file, sentence, created_at, std::move(mistakes)));
+         std::vector<db::StudyMistake> mistakes = {}, bool phrase_pauses = false) {
+  auto done = db.insert(record(db.library_root(), file, sentence, created_at, std::move(mistakes), phrase_pauses));
   ASSERT_TRUE(done.has_value()) << done.error().message();
 }
 
@@ -66,7 +68,7 @@ void add(StudyLogDatabase& db, const std::string& file, const std::string& sente
 Json records(StudyLogDatabase& db) {
   return db.rows(
       "select l.file_path, l.sentence_id, l.created_at, l.hint_count, l.audio_count, l.duration_ms, "
-      "l.mistake_count, l.playback_rate, "
+      "l.mistake_count, l.playback_rate, l.phrase_pauses, "
       "(select group_concat(m.position || ':' || m.expected || '>' || m.typed, ' ') "
       "   from (select * from study_log_mistakes where study_log_id = l.id order by id) m) as mistakes "
       "from study_logs l order by l.created_at, l.file_path, l.sentence_id, l.id");
@@ -300,6 +302,7 @@ TEST(ImportStudyLog, MergesByLibraryPathSentenceAndTimeWithTheirMistakes) {
     const char* sentence;
     std::int64_t created_at;
     std::vector<db::StudyMistake> mistakes;
+    bool phrase_pauses = false;
   };
   struct Case {
     const char* name;
@@ -309,7 +312,11 @@ TEST(ImportStudyLog, MergesByLibraryPathSentenceAndTimeWithTheirMistakes) {
     std::int64_t already_present;
   };
   const std::vector<Case> cases = {
-      {"disjoint", {{"a.yaml", "s1", 1, {}}}, {{"b.yaml", "s1", 1, {{0, "a", "b"}}}, {"a.yaml", "s2", 1, {}}}, 2, 0},
+      {"disjoint",
+       {{"a.yaml", "s1", 1, {}}},
+       {{"b.yaml", "s1", 1, {{0, "a", "b"}}, true}, {"a.yaml", "s2", 1, {}}},
+       2,
+       0},
       {"overlapping",
        {{"a.yaml", "s1", 1, {}}, {"a.yaml", "s2", 2, {}}},
        {{"a.yaml", "s2", 2, {{3, "x", "y"}}}, {"a.yaml", "s3", 3, {{1, "p", "q"}, {2, "r", "s"}}}},
@@ -325,9 +332,9 @@ TEST(ImportStudyLog, MergesByLibraryPathSentenceAndTimeWithTheirMistakes) {
     StudyLogDatabase here;
     StudyLogDatabase incoming("/other/computer/lib");
     StudyLogDatabase expected;
-    for (const auto& r : c.here) add(here, r.file, r.sentence, r.created_at, r.mistakes);
-    for (const auto& r : c.incoming) add(incoming, r.file, r.sentence, r.created_at, r.mistakes);
-    for (const auto& r : c.here) add(expected, r.file, r.sentence, r.created_at, r.mistakes);
+    for (const auto& r : c.here) add(here, r.file, r.sentence, r.created_at, r.mistakes, r.phrase_pauses);
+    for (const auto& r : c.incoming) add(incoming, r.file, r.sentence, r.created_at, r.mistakes, r.phrase_pauses);
+    for (const auto& r : c.here) add(expected, r.file, r.sentence, r.created_at, r.mistakes, r.phrase_pauses);
     testing::TempDir dir;
     auto file = export_plain(incoming, dir, "other.db");
 
@@ -343,7 +350,7 @@ TEST(ImportStudyLog, MergesByLibraryPathSentenceAndTimeWithTheirMistakes) {
       for (const auto& e : c.here)
         present |=
             e.file == std::string(r.file) && e.sentence == std::string(r.sentence) && e.created_at == r.created_at;
-      if (!present) add(expected, r.file, r.sentence, r.created_at, r.mistakes);
+      if (!present) add(expected, r.file, r.sentence, r.created_at, r.mistakes, r.phrase_pauses);
     }
     EXPECT_EQ(got, records(expected));
 
@@ -373,8 +380,10 @@ TEST(ImportStudyLog, TakesADatabaseMadeByTheFirstMigrationAlone) {
   ASSERT_TRUE(merged.has_value()) << merged.error().message();
   EXPECT_EQ((*merged)["added"], 1);
   EXPECT_EQ((*merged)["already_present"], 1);
-  EXPECT_EQ(here.rows("select sentence_id, mistake_count, playback_rate from study_logs where created_at = 20"),
-            Json::parse(R"([{"sentence_id":"s2","mistake_count":0,"playback_rate":1.0}])"));
+  EXPECT_EQ(
+      here.rows(
+          "select sentence_id, mistake_count, playback_rate, phrase_pauses from study_logs where created_at = 20"),
+      Json::parse(R"([{"sentence_id":"s2","mistake_count":0,"playback_rate":1.0,"phrase_pauses":0}])"));
   // The file given is only read: it keeps its first-migration schema.
   auto connection = db::Connection::open(path.string(), db::Connection::Mode::ReadOnly);
   EXPECT_FALSE(connection->prepare("select mistake_count from study_logs").has_value());

@@ -47,23 +47,26 @@ TEST(MistakesMigration, KeepsTheRecordsOfADatabaseMadeByTheFirstMigrationAlone) 
 
   auto connection = db::Connection::open(path, db::Connection::Mode::ReadWrite);
   ASSERT_TRUE(connection.has_value());
-  EXPECT_EQ(query(*connection,
-                  "select id, sentence_id, hint_count, duration_ms, mistake_count, playback_rate "
-                  "from study_logs order by id"),
-            Json::parse(
-                R"([{"id":1,"sentence_id":"s1","hint_count":1,"duration_ms":900,"mistake_count":0,"playback_rate":1.0},
-                            {"id":2,"sentence_id":"s2","hint_count":0,"duration_ms":800,"mistake_count":0,"playback_rate":1.0}])"));
+  EXPECT_EQ(
+      query(*connection,
+            "select id, sentence_id, hint_count, duration_ms, mistake_count, playback_rate, phrase_pauses "
+            "from study_logs order by id"),
+      Json::parse(
+          R"([{"id":1,"sentence_id":"s1","hint_count":1,"duration_ms":900,"mistake_count":0,"playback_rate":1.0,"phrase_pauses":0},
+                            {"id":2,"sentence_id":"s2","hint_count":0,"duration_ms":800,"mistake_count":0,"playback_rate":1.0,"phrase_pauses":0}])"));
   EXPECT_EQ(query(*connection, "select count(*) as n from study_log_mistakes"), Json::parse(R"([{"n":0}])"));
   EXPECT_EQ(query(*connection, "select version, description from schema_migrations order by version"),
             Json::parse(R"([{"version":20240930094122,"description":"init"},
                             {"version":20261216090000,"description":"mistakes"},
+                            {"version":20261217110000,"description":"phrase pauses"},
                             {"version":20261217120000,"description":"statistics summary"}])"));
 }
 
-InsertStudyLogRequest completed(std::vector<db::StudyMistake> mistakes, double rate = 1.0) {
+InsertStudyLogRequest completed(std::vector<db::StudyMistake> mistakes, double rate = 1.0, bool phrase_pauses = false) {
   InsertStudyLogRequest req{"/data/lib/a.yaml", "s1", 0, 0, 3000, 100};
   req.mistakes = std::move(mistakes);
   req.playback_rate = rate;
+  req.phrase_pauses = phrase_pauses;
   return req;
 }
 
@@ -79,6 +82,15 @@ TEST(InsertStudyLog, StoresTheMistakesAsChildrenOfTheRecordWithTheirCountAndTheR
                             {"study_log_id":2,"position":5,"expected":"é","typed":"e"}])"));
 }
 
+TEST(InsertStudyLog, StoresWhetherPausesBetweenPhrasesWereOn) {
+  StudyLogDatabase db;
+  ASSERT_TRUE(db.insert(completed({})).has_value());
+  ASSERT_TRUE(db.insert(completed({}, 0.8, true)).has_value());
+  EXPECT_EQ(db.rows("select id, playback_rate, phrase_pauses from study_logs order by id"),
+            Json::parse(R"([{"id":1,"playback_rate":1.0,"phrase_pauses":0},
+                            {"id":2,"playback_rate":0.8,"phrase_pauses":1}])"));
+}
+
 TEST(InsertStudyLogRequest, ReadsTheOptionalFieldsAndRefusesABadEntryByItsIndex) {
   const Json base = Json::parse(
       R"({"file_path":"/data/lib/a.yaml","sentence_id":"s","hint_count":0,"audio_count":0,"duration_ms":1,"created_at":2})");
@@ -86,6 +98,7 @@ TEST(InsertStudyLogRequest, ReadsTheOptionalFieldsAndRefusesABadEntryByItsIndex)
   ASSERT_TRUE(without.has_value());
   EXPECT_TRUE(without->mistakes.empty());
   EXPECT_EQ(without->playback_rate, 1.0);
+  EXPECT_FALSE(without->phrase_pauses);
 
   struct Case {
     const char* extra;    // merged into the base request
@@ -102,6 +115,9 @@ TEST(InsertStudyLogRequest, ReadsTheOptionalFieldsAndRefusesABadEntryByItsIndex)
       {R"({"mistakes":[{"position":0,"expected":"H","typed":""}]})", "invalid `mistakes` entry 0: `typed` is empty"},
       {R"({"mistakes":[{"position":"0","expected":"H","typed":"x"}]})", "invalid `mistakes` entry 0: invalid type"},
       {R"({"playback_rate":1})", ""},
+      {R"({"phrase_pauses":true})", ""},
+      {R"({"phrase_pauses":null})", ""},
+      {R"({"phrase_pauses":1})", "invalid type"},
       {R"({"playback_rate":0.49})", "invalid `playback_rate`: expected a speed from 0.5 to 1.0, got 0.49"},
       {R"({"playback_rate":0})", "invalid `playback_rate`"},
       {R"({"playback_rate":1.5})", "invalid `playback_rate`"},

@@ -193,7 +193,7 @@ TEST(TotalSummary, SumsEverythingAndCountsLocalDays) {
 }
 
 Json review_row(const std::string& file, const std::string& sentence, int hints, int audios, int duration,
-                std::int64_t created_at, int mistakes = 0, double rate = 1.0) {
+                std::int64_t created_at, int mistakes = 0, double rate = 1.0, int phrase_pauses = 0) {
   Json row = Json::object();
   row["file_path"] = file;
   row["sentence_id"] = sentence;
@@ -203,6 +203,7 @@ Json review_row(const std::string& file, const std::string& sentence, int hints,
   row["created_at"] = created_at;
   row["mistake_count"] = mistakes;
   row["playback_rate"] = rate;
+  row["phrase_pauses"] = phrase_pauses;
   return row;
 }
 
@@ -222,19 +223,20 @@ TEST(ReviewQueries, ListEveryRecordOldestFirstAndCountLocalDays) {
   InsertStudyLogRequest slowed{db.library_root() + "/a.yaml", "s1", 1, 2, 300, first};
   slowed.mistakes = {{0, "T", "t"}, {4, "q", "w"}, {9, " ", "."}};
   slowed.playback_rate = 0.7;
+  slowed.phrase_pauses = true;
   ASSERT_TRUE(db.insert(slowed).has_value());
   db.add("b.yaml", "s1", 3, 0, 400, second);
   EXPECT_EQ(run(db, "fetch_review_records", every), Json::array({
-                                                        review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7),
+                                                        review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7, 1),
                                                         review_row("b.yaml", "s1", 3, 0, 400, second),
                                                         review_row("b.yaml", "s2", 0, 0, 500, third),
                                                     }));
   // The records after a kept id (1, the first written) up to a last one, oldest first.
   EXPECT_EQ(run(db, "fetch_review_records", {{"afterId", "1"}, {"lastId", "3"}}),
-            Json::array(
-                {review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7), review_row("b.yaml", "s1", 3, 0, 400, second)}));
+            Json::array({review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7, 1),
+                         review_row("b.yaml", "s1", 3, 0, 400, second)}));
   EXPECT_EQ(run(db, "fetch_review_records", {{"afterId", "1"}, {"lastId", "2"}}),
-            Json::array({review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7)}));
+            Json::array({review_row("a.yaml", "s1", 1, 2, 300, first, 3, 0.7, 1)}));
   EXPECT_EQ(run(db, "fetch_review_records", {{"afterId", "3"}, {"lastId", "3"}}), Json::array());
   {
     TimeZone tokyo("JST-9");

@@ -68,8 +68,14 @@ describe("a library from text", () => {
     assert.match(written, /一晩中雨だった。/);
     assert.doesNotMatch(written, /We stayed home/);
 
+    // A run over it: both sentences that were kept, the first one typed through.
     await card.click();
-    await page.getByRole("button", { name: "先頭から順にすべて (2)" }).waitFor();
+    await page.getByRole("button", { name: "先頭から順にすべて (1)" }).click();
+    await page.getByText("進捗 1/2").waitFor();
+    await page.keyboard.type("Mr. Smith paid $3.50 at 5 p.m. today.");
+    await page.getByText("スミスさんは今日午後5時に3.50ドル払った。").waitFor();
+    await page.keyboard.press("Enter");
+    await page.getByText("進捗 2/2").waitFor();
     await page.close();
   });
 });

@@ -20,7 +20,7 @@ async function openSettings(page) {
   await page.getByRole("heading", { name: "設定" }).waitFor();
   return {
     pathField: page.getByRole("textbox", { name: "ライブラリディレクトリ" }),
-    voice: page.getByRole("combobox"),
+    voice: page.getByRole("combobox", { name: "読み上げの音声" }),
     save: page.getByRole("button", { name: "Save" }),
   };
 }

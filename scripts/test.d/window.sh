@@ -199,8 +199,9 @@ xdotool keyup m
 check "practice: mid-sentence, green, orange and underscores (screenshot $SHOTS/dictation.png)" \
   shot_until "$SHOTS/dictation.png" shows_typing
 # Backspace removes the wrong m; a dead key types nothing; Ctrl+d gives the
-# hint i; Ctrl+s replays; a letter with Alt or with Ctrl (other than s and d)
-# held is typed as the letter, no menu mnemonic or editing command taking it.
+# hint i; Ctrl+s replays; a letter with Alt or with Ctrl (other than the
+# shortcuts s, d and p) held is typed as the letter, no menu mnemonic or
+# editing command taking it.
 key BackSpace comma dead_acute space ctrl+d ctrl+s alt+t
 xdotool type --delay 150 " is fi"
 key ctrl+n

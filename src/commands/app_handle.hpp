@@ -34,6 +34,8 @@ class Window {
   virtual void close_devtools() = 0;
   // Pops the menu up over this window at the mouse position.
   virtual void popup_menu(PopupMenu& menu) = 0;
+  // Scales the page, 1.0 being as designed.
+  virtual void set_zoom(double zoom) = 0;
 };
 
 class AppHandle {

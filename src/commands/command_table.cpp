@@ -65,6 +65,9 @@ Dispatcher make_application_dispatcher() {
   commands.push_back(command_on<load_preferences>(RunsOn::Settings, "load_preferences", Handle{}));
   commands.push_back(command_on<save_preferences>(RunsOn::Settings, "save_preferences", Handle{},
                                                   FromJson<SavePreferencesRequest>{"req"}));
+  // Scales the web view and writes nothing: the page keeps the zoom with
+  // save_preferences, on the settings' worker.
+  commands.push_back(command_on<set_zoom>(RunsOn::Window, "set_zoom", Handle{}, FromJson<SetZoomRequest>{"req"}));
   // The study log as files. Copies, archives and merges of the whole log run
   // on the database's worker, in order with the other study-log commands;
   // listing the backups reads only their folder.

@@ -11,6 +11,15 @@ std::expected<SavePreferencesRequest, std::string> SavePreferencesRequest::from_
   return SavePreferencesRequest{preferences};
 }
 
+std::expected<SetZoomRequest, std::string> SetZoomRequest::from_json(const Json& value) {
+  RecordReader reader(value, "struct SetZoomRequest");
+  auto zoom = reader.required<double>("zoom");
+  if (reader.error()) return std::unexpected(*reader.error());
+  auto step = zoom_step(zoom);
+  if (!step) return std::unexpected(step.error());
+  return SetZoomRequest{*step};
+}
+
 CommandResult<> load_preferences(AppHandle& handle) {
   auto dir = handle.app_config_dir();
   if (!dir) return std::unexpected(CommandError::shell(dir.error()));
@@ -29,6 +38,11 @@ CommandResult<> save_preferences(AppHandle& handle, const SavePreferencesRequest
         CommandError::generic("failed to save preferences into " + shown + ": " + written.error().debug()));
   }
   return Json::object();
+}
+
+CommandResult<> set_zoom(AppHandle& handle, const SetZoomRequest& req) {
+  if (auto window = handle.get_webview_window("main")) window->set_zoom(req.zoom);
+  return nullptr;
 }
 
 }  // namespace quillora

@@ -10,7 +10,10 @@ std::expected<SpeakRequest, std::string> SpeakRequest::from_json(const Json& val
   auto text = reader.required<std::string>("text");
   auto rate = optional_playback_rate(reader);
   if (!rate) return std::unexpected(rate.error());
-  return SpeakRequest{std::move(text), *rate};
+  auto phrase_pauses = reader.optional<bool>("phrase_pauses");
+  auto repeats = optional_repeat_count(reader);
+  if (!repeats) return std::unexpected(repeats.error());
+  return SpeakRequest{std::move(text), *rate, phrase_pauses.value_or(false), *repeats};
 }
 
 CommandResult<> speak(CommandEnvTts& tts, CommandEnvConfig& config, const SpeakRequest& req) {
@@ -22,7 +25,7 @@ CommandResult<> speak(CommandEnvTts& tts, CommandEnvConfig& config, const SpeakR
     auto settings = config.config.lock();
     return (*settings)->voice_id();
   }();
-  auto spoken = tts::speak(**synthesiser, req.text, voice_id, req.playback_rate);
+  auto spoken = tts::speak(**synthesiser, req.text, voice_id, req.playback_rate, req.phrase_pauses, req.repeat_count);
   if (!spoken) return std::unexpected(CommandError::generic("Failed to speak: " + spoken.error().debug()));
   return nullptr;
 }

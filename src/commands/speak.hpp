@@ -10,6 +10,8 @@ namespace quillora {
 struct SpeakRequest {
   std::string text;
   double playback_rate = 1.0;  // optional; 0.5 to 1.0
+  bool phrase_pauses = false;  // optional: a pause between the phrases
+  int repeat_count = 1;        // optional: 1 to 3 times, 1 s between
   static std::expected<SpeakRequest, std::string> from_json(const Json& value);
 };
 

@@ -62,6 +62,9 @@ std::expected<InsertStudyLogRequest, std::string> InsertStudyLogRequest::from_js
   auto rate = optional_playback_rate(reader);
   if (!rate) return std::unexpected(rate.error());
   req.playback_rate = *rate;
+  auto phrase_pauses = reader.optional<bool>("phrase_pauses");
+  if (reader.error()) return std::unexpected(*reader.error());
+  req.phrase_pauses = phrase_pauses.value_or(false);
   auto mistakes = mistakes_field(value);
   if (!mistakes) return std::unexpected(mistakes.error());
   req.mistakes = std::move(*mistakes);
@@ -102,8 +105,8 @@ CommandResult<> insert(Runtime& runtime, CommandEnvPool& shared_pool, CommandEnv
   auto config = shared_config.config.lock();
   auto relative = to_relative_path(req.file_path, (*config)->library_root_path());
   if (!relative) return std::unexpected(CommandError::generic("file_path must be the absolute path in library path"));
-  db::InsertStudyLog record{std::move(*relative), req.sentence_id, req.hint_count, req.audio_count,
-                            req.duration_ms,      req.created_at,  req.mistakes,   req.playback_rate};
+  db::InsertStudyLog record{std::move(*relative), req.sentence_id, req.hint_count,    req.audio_count,  req.duration_ms,
+                            req.created_at,       req.mistakes,    req.playback_rate, req.phrase_pauses};
   Pool& target = **pool;
   auto inserted = runtime.block_on([&] { return db::insert_study_log(target, record); });
   if (!inserted) return std::unexpected(CommandError::generic(kInsertFailed + inserted.error().debug()));

@@ -27,6 +27,7 @@ struct InsertStudyLogRequest {
   // Optional: absent means no mistakes and the speed 1.0.
   std::vector<db::StudyMistake> mistakes = {};
   double playback_rate = 1.0;
+  bool phrase_pauses = false;  // optional: whether pauses between phrases were on
   static std::expected<InsertStudyLogRequest, std::string> from_json(const Json& value);
 };
 

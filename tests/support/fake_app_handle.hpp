@@ -31,8 +31,10 @@ class TestWindow : public Window {
   void open_devtools() override { devtools_open = true; }
   void close_devtools() override { devtools_open = false; }
   void popup_menu(PopupMenu& menu) override { shown.push_back(&menu); }
+  void set_zoom(double level) override { zoom = level; }
 
   bool devtools_open = false;
+  double zoom = 1.0;
   std::vector<PopupMenu*> shown;
 
  private:

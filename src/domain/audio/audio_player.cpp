@@ -10,8 +10,7 @@
 #include <thread>
 
 #include "base/fatal.hpp"
-#include "formats/sound/sound_decoder.hpp"
-#include "formats/sound/time_stretch.hpp"
+#include "domain/audio/loaded_clip.hpp"
 
 namespace quillora {
 
@@ -80,6 +79,12 @@ struct AudioPlayer::Channel {
     queue.pop_front();
     return command;
   }
+
+  // No command waits and more may come.
+  bool nothing_queued() {
+    std::lock_guard lock(mutex);
+    return queue.empty() && !closed;
+  }
 };
 
 struct AudioPlayer::Sender {
@@ -107,9 +112,9 @@ bool AudioPlayer::send(AudioCommand command) const {
   return true;
 }
 
-bool AudioPlayer::play_from_start(std::vector<std::uint8_t> bytes, double playback_rate) const {
+bool AudioPlayer::play_from_start(std::vector<std::uint8_t> bytes, double playback_rate, ClipShape shape) const {
   return send(AudioCommand::pause()) && send(AudioCommand::clear()) &&
-         send(AudioCommand::play(std::move(bytes), playback_rate));
+         send(AudioCommand::play(std::move(bytes), playback_rate, std::move(shape)));
 }
 
 namespace {
@@ -129,7 +134,7 @@ class DiscardingOutput final : public AudioOutput {
   void clear() override {}
 };
 
-void obey(AudioOutput& output, AudioCommand command) {
+void obey(AudioOutput& output, LoadedClip& loaded, AudioCommand command) {
   switch (command.kind) {
     case AudioCommand::Kind::Pause:
       output.pause();
@@ -139,9 +144,18 @@ void obey(AudioOutput& output, AudioCommand command) {
       output.pause();
       break;
     case AudioCommand::Kind::Play: {
-      auto clip = decode_clip(std::move(command.bytes));
-      // At the normal speed no stretcher is in the path: the decoded samples play as they are.
-      if (clip && command.playback_rate != 1.0) clip = stretch_clip(std::move(*clip), command.playback_rate);
+      auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(command.bytes));
+      const double rate = command.playback_rate;
+      const bool plain = command.shape.plain();
+      // A plain clip streams as it is decoded. The part, the lengthened
+      // pauses and the repeats are cut from the clip as slowed, so the speed
+      // and they combine; they slice the loaded clip's analysis.
+      auto clip = [&]() -> Result<std::unique_ptr<AudioClip>> {
+        if (plain) return LoadedClip::open(bytes, rate);
+        auto analysed = loaded.analysed(bytes, rate);
+        if (!analysed) return std::unexpected(analysed.error());
+        return shaped_clip(**analysed, command.shape);
+      }();
       if (!clip) {
         // A bad clip is skipped; the thread goes on serving.
         report("audio: cannot play the clip: " + clip.error().debug());
@@ -149,6 +163,8 @@ void obey(AudioOutput& output, AudioCommand command) {
       }
       output.append(std::move(*clip));
       output.unpause();
+      // Once it sounds, the clip is analysed between commands, ready for a phrase replay.
+      if (plain) loaded.load(std::move(bytes), rate);
       break;
     }
   }
@@ -157,7 +173,17 @@ void obey(AudioOutput& output, AudioCommand command) {
 void serve(AudioPlayer::Channel& channel, const AudioOutputFactory& open_output) {
   std::unique_ptr<AudioOutput> output = open_output ? open_output() : nullptr;
   if (!output) output = std::make_unique<DiscardingOutput>();
-  while (auto command = channel.receive()) obey(*output, std::move(*command));
+  LoadedClip loaded;
+  for (;;) {
+    // While no command waits, the loaded clip's analysis goes on a block at a time.
+    if (loaded.analysing() && channel.nothing_queued()) {
+      loaded.step();
+      continue;
+    }
+    auto command = channel.receive();
+    if (!command) break;
+    obey(*output, loaded, std::move(*command));
+  }
   // Closed: the output (and its device) is released before the thread ends.
 }
 

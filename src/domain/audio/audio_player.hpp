@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/sound/audio_clip.hpp"
+#include "formats/sound/phrase_pauses.hpp"
 
 namespace quillora {
 
@@ -20,11 +21,14 @@ struct AudioCommand {
   // The listening speed, for Play: 1.0 plays the samples as they are; below
   // it the clip is slowed down with its pitch kept.
   double playback_rate = 1.0;
+  // For Play, applied after the slowing: the part of the clip to play and
+  // whether its pauses are lengthened. Plain plays the clip as decoded.
+  ClipShape shape = {};
 
   static AudioCommand pause() { return {Kind::Pause, {}}; }
   static AudioCommand clear() { return {Kind::Clear, {}}; }
-  static AudioCommand play(std::vector<std::uint8_t> bytes, double playback_rate = 1.0) {
-    return {Kind::Play, std::move(bytes), playback_rate};
+  static AudioCommand play(std::vector<std::uint8_t> bytes, double playback_rate = 1.0, ClipShape shape = {}) {
+    return {Kind::Play, std::move(bytes), playback_rate, std::move(shape)};
   }
 };
 
@@ -84,7 +88,7 @@ class AudioPlayer {
   bool send(AudioCommand command) const;
   // Pause, Clear, then Play: whatever was playing falls silent and goes, and
   // the clip starts from its beginning with no overlap.
-  bool play_from_start(std::vector<std::uint8_t> bytes, double playback_rate = 1.0) const;
+  bool play_from_start(std::vector<std::uint8_t> bytes, double playback_rate = 1.0, ClipShape shape = {}) const;
 
  private:
   std::shared_ptr<Sender> sender_;

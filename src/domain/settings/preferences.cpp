@@ -19,6 +19,47 @@ constexpr int kMostDailyGoal = 500;
 constexpr double kStepTolerance = 0.001;
 
 constexpr std::string_view kDailyGoalKey = "daily_goal";
+constexpr std::string_view kZoomKey = "zoom";
+constexpr std::string_view kThemeKey = "theme";
+constexpr std::string_view kPhrasePausesKey = "phrase_pauses";
+
+constexpr double kSmallestZoom = 0.5;
+constexpr double kLargestZoom = 2.0;
+
+struct ThemeName {
+  Theme theme;
+  std::string_view name;
+};
+constexpr ThemeName kThemeNames[] = {{Theme::System, "system"}, {Theme::Light, "light"}, {Theme::Dark, "dark"}};
+
+std::string_view theme_name(Theme theme) {
+  for (const auto& entry : kThemeNames) {
+    if (entry.theme == theme) return entry.name;
+  }
+  return "system";
+}
+
+std::expected<Theme, std::string> theme_named(const std::string& name) {
+  for (const auto& entry : kThemeNames) {
+    if (entry.name == name) return entry.theme;
+  }
+  return std::unexpected("invalid `" + std::string(kThemeKey) + "`: expected one of system, light, dark, got " +
+                         Json(name).dump());
+}
+
+}  // namespace
+
+std::expected<double, std::string> zoom_step(double zoom) {
+  double tenths = std::round(zoom * 10.0);
+  if (zoom >= kSmallestZoom - kStepTolerance && zoom <= kLargestZoom + kStepTolerance &&
+      std::fabs(zoom - tenths / 10.0) <= kStepTolerance) {
+    return tenths / 10.0;
+  }
+  return std::unexpected("invalid `" + std::string(kZoomKey) +
+                         "`: expected a zoom from 0.5 to 2.0 in steps of 0.1, got " + Json(zoom).dump());
+}
+
+namespace {
 
 std::expected<double, std::string> playback_rate_step(double rate) {
   auto in_range = playback_rate_in_range(rate);
@@ -34,8 +75,8 @@ std::expected<int, std::string> daily_goal_in_range(int goal) {
                          std::to_string(goal));
 }
 
-// Reads the two fields; a missing key keeps its default unless the keys are
-// required.
+// Reads the fields; a missing key keeps its default unless the keys are
+// required. The listening aids (pauses, repeats) are optional either way.
 std::expected<Preferences, std::string> decode(const Json& value, bool keys_required) {
   RecordReader reader(value, "struct Preferences");
   Preferences preferences;
@@ -48,7 +89,17 @@ std::expected<Preferences, std::string> decode(const Json& value, bool keys_requ
     rate = reader.optional<double>(kPlaybackRateKey);
     goal = reader.optional<int>(kDailyGoalKey);
   }
+  std::optional<double> zoom = reader.optional<double>(kZoomKey);
+  std::optional<std::string> theme = reader.optional<std::string>(kThemeKey);
+  auto phrase_pauses = reader.optional<bool>(kPhrasePausesKey);
+  auto repeats = reader.optional<int>(kRepeatCountKey);
   if (reader.error()) return std::unexpected(*reader.error());
+  preferences.phrase_pauses = phrase_pauses.value_or(false);
+  if (repeats) {
+    auto checked = repeat_count_in_range(*repeats);
+    if (!checked) return std::unexpected(checked.error());
+    preferences.repeat_count = *checked;
+  }
   if (rate) {
     auto step = playback_rate_step(*rate);
     if (!step) return std::unexpected(step.error());
@@ -58,6 +109,16 @@ std::expected<Preferences, std::string> decode(const Json& value, bool keys_requ
     auto checked = daily_goal_in_range(*goal);
     if (!checked) return std::unexpected(checked.error());
     preferences.daily_goal = *checked;
+  }
+  if (zoom) {
+    auto step = zoom_step(*zoom);
+    if (!step) return std::unexpected(step.error());
+    preferences.zoom = *step;
+  }
+  if (theme) {
+    auto named = theme_named(*theme);
+    if (!named) return std::unexpected(named.error());
+    preferences.theme = *named;
   }
   return preferences;
 }
@@ -70,6 +131,12 @@ std::string Preferences::to_file_text() const {
   Json out = Json::object();
   out[kPlaybackRateKey] = playback_rate;
   out[kDailyGoalKey] = daily_goal;
+  if (zoom != kDefaultZoom) out[kZoomKey] = zoom;
+  if (theme != Theme::System) out[kThemeKey] = theme_name(theme);
+  // The listening aids are written only when changed, so a file with them at
+  // their defaults reads exactly as before they existed.
+  if (phrase_pauses) out[kPhrasePausesKey] = true;
+  if (repeat_count != 1) out[kRepeatCountKey] = repeat_count;
   return out.dump(2);
 }
 
@@ -79,6 +146,10 @@ Json Preferences::to_json() const {
   Json out = Json::object();
   out["playbackRate"] = playback_rate;
   out["dailyGoal"] = daily_goal;
+  out["zoom"] = zoom;
+  out["theme"] = theme_name(theme);
+  if (phrase_pauses) out["phrasePauses"] = true;
+  if (repeat_count != 1) out["repeatCount"] = repeat_count;
   return out;
 }
 

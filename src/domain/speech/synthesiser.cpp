@@ -74,6 +74,13 @@ Json SpeechFeatures::to_json() const {
   return out;
 }
 
+SpeechResult<> Synthesiser::speak_parts(const std::vector<SpokenPart>& parts, bool interrupt) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (auto spoken = speak(parts[i].text, interrupt && i == 0); !spoken) return spoken;
+  }
+  return {};
+}
+
 namespace tts {
 
 bool is_excluded_voice(std::string_view id) { return excluded_identifiers().contains(std::string(id)); }
@@ -91,7 +98,7 @@ Result<std::vector<Voice>> voices(Synthesiser& synthesiser) {
 }
 
 Result<> speak(Synthesiser& synthesiser, std::string_view text, const std::optional<std::string>& voice_id,
-               double playback_rate) {
+               double playback_rate, bool phrase_pauses, int repeat_count) {
   if (voice_id) {
     // Every installed voice counts here, the excluded ones included; a failed
     // listing or an unknown identifier keeps the voice selected before.
@@ -114,7 +121,10 @@ Result<> speak(Synthesiser& synthesiser, std::string_view text, const std::optio
   if (auto rated = synthesiser.set_playback_rate(playback_rate); !rated) {
     return std::unexpected(Error::generic("TTS set_rate error: " + rated.error().debug));
   }
-  if (auto spoken = synthesiser.speak(text, true); !spoken) {
+  const bool plain = !phrase_pauses && repeat_count <= 1;
+  auto spoken = plain ? synthesiser.speak(text, true)
+                      : synthesiser.speak_parts(spoken_parts(text, phrase_pauses, repeat_count), true);
+  if (!spoken) {
     return std::unexpected(Error::generic("TTS speak error: " + spoken.error().debug));
   }
   return {};

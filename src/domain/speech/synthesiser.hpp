@@ -13,6 +13,7 @@
 #include "base/error.hpp"
 #include "base/guarded.hpp"
 #include "base/json.hpp"
+#include "domain/speech/phrase_breaks.hpp"
 
 namespace quillora {
 
@@ -68,6 +69,11 @@ class Synthesiser {
   // Hands the text over; with interrupt, speech in progress stops first,
   // otherwise the text is queued behind it.
   virtual SpeechResult<> speak(std::string_view text, bool interrupt) = 0;
+  // Speaks the parts with their pauses. This form hands them over as
+  // separate utterances, the first interrupting, which the service speaks
+  // one after the other with its own short gap; a service whose voice
+  // honours SSML breaks sends one text with the breaks instead.
+  virtual SpeechResult<> speak_parts(const std::vector<SpokenPart>& parts, bool interrupt);
 };
 
 using SynthesiserFactory = std::function<std::expected<std::unique_ptr<Synthesiser>, SpeechError>()>;
@@ -91,9 +97,12 @@ Result<std::vector<Voice>> voices(Synthesiser& synthesiser);
 
 // Selects voice_id (when given and installed, matched byte for byte; without
 // one, the default voice of default_voice.hpp) and speaks the text at the
-// listening speed, interrupting speech in progress.
+// listening speed, interrupting speech in progress. With phrase_pauses the
+// text's phrases are spoken with a pause between them, and the whole is said
+// repeat_count times; with neither the text is one utterance, as plain speech
+// always is.
 Result<> speak(Synthesiser& synthesiser, std::string_view text, const std::optional<std::string>& voice_id,
-               double playback_rate = 1.0);
+               double playback_rate = 1.0, bool phrase_pauses = false, int repeat_count = 1);
 
 }  // namespace tts
 

@@ -7,7 +7,7 @@ namespace {
 Result<> insert_record(Connection& connection, const InsertStudyLog& record) {
   auto insert = connection.prepare(
       "insert into study_logs (file_path, sentence_id, hint_count, audio_count, duration_ms, created_at, "
-      "mistake_count, playback_rate) values(?, ?, ?, ?, ?, ?, ?, ?)");
+      "mistake_count, playback_rate, phrase_pauses) values(?, ?, ?, ?, ?, ?, ?, ?, ?)");
   if (!insert) return std::unexpected(insert.error());
   if (auto b = insert->bind_text(1, record.file_path); !b) return b;
   if (auto b = insert->bind_text(2, record.sentence_id); !b) return b;
@@ -17,6 +17,7 @@ Result<> insert_record(Connection& connection, const InsertStudyLog& record) {
   if (auto b = insert->bind_int64(6, record.created_at); !b) return b;
   if (auto b = insert->bind_int64(7, static_cast<std::int64_t>(record.mistakes.size())); !b) return b;
   if (auto b = insert->bind_double(8, record.playback_rate); !b) return b;
+  if (auto b = insert->bind_int64(9, record.phrase_pauses ? 1 : 0); !b) return b;
   return insert->run();
 }
 

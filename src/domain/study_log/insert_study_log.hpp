@@ -27,6 +27,7 @@ struct InsertStudyLog {
   std::int64_t created_at = 0;
   std::vector<StudyMistake> mistakes = {};
   double playback_rate = 1.0;
+  bool phrase_pauses = false;  // stored as 0 or 1
 };
 
 // Writes the record, its mistake count and its mistakes in one transaction:

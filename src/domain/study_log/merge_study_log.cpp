@@ -20,9 +20,10 @@ insert into temp.merge_incoming(source_id)
 
 constexpr std::string_view kAddRecords = R"(
 insert into main.study_logs
-  (file_path, sentence_id, hint_count, audio_count, duration_ms, created_at, mistake_count, playback_rate)
+  (file_path, sentence_id, hint_count, audio_count, duration_ms, created_at, mistake_count, playback_rate,
+   phrase_pauses)
   select s.file_path, s.sentence_id, s.hint_count, s.audio_count, s.duration_ms, s.created_at,
-         s.mistake_count, s.playback_rate
+         s.mistake_count, s.playback_rate, s.phrase_pauses
   from temp.merge_incoming n join incoming.study_logs s on s.id = n.source_id
   order by n.k;
 )";

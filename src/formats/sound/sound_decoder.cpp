@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "base/handle.hpp"
@@ -15,7 +16,8 @@ using sndfile_handle = handle<SNDFILE*, sf_close>;
 
 // Read-only virtual file over the clip's bytes.
 struct MemoryFile {
-  std::vector<std::uint8_t> bytes;
+  std::shared_ptr<const std::vector<std::uint8_t>> shared;
+  std::span<const std::uint8_t> bytes;
   sf_count_t position = 0;
 
   static sf_count_t length(void* self) { return static_cast<sf_count_t>(as(self).bytes.size()); }
@@ -65,7 +67,10 @@ bool is_accepted_format(int format) {
 
 class SndfileClip final : public AudioClip {
  public:
-  explicit SndfileClip(std::vector<std::uint8_t> bytes) { file_.bytes = std::move(bytes); }
+  explicit SndfileClip(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+    file_.bytes = *bytes;
+    file_.shared = std::move(bytes);
+  }
 
   // Opens the decoder on the bytes; the object must stay where it is from now on.
   Result<> open() {
@@ -110,6 +115,10 @@ class SndfileClip final : public AudioClip {
 }  // namespace
 
 Result<std::unique_ptr<AudioClip>> decode_clip(std::vector<std::uint8_t> bytes) {
+  return decode_clip(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
+}
+
+Result<std::unique_ptr<AudioClip>> decode_clip(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
   // libsndfile recognises the format from the content (RIFF, fLaC, OggS, MPEG
   // frames or ID3); the four formats have distinct signatures, so the first
   // that accepts the data is the only one that can.

@@ -17,6 +17,7 @@
 #include "base/utf8.hpp"
 #include "domain/library/library_creation.hpp"
 #include "domain/settings/config.hpp"
+#include "domain/settings/preferences.hpp"
 #include "domain/study_log/pool.hpp"
 #include "domain/study_log/study_log_backups.hpp"
 #include "hosts/common/assets.hpp"
@@ -32,6 +33,16 @@ constexpr std::chrono::milliseconds kDailyBackupAfter(2000);
 std::optional<AppDescription> describe() {
   if (embedded_assets().empty()) return std::nullopt;
   return AppDescription{};
+}
+
+// The page's zoom as the learner left it, set before the page is drawn. A
+// missing or bad file leaves the page as designed; the page's own read of
+// the file reports it.
+void restore_zoom(AppHandle& app, const std::filesystem::path& config_dir) {
+  auto window = app.get_webview_window("main");
+  if (!window) return;
+  auto preferences = Preferences::read_from_file(preferences_file_in(config_dir));
+  if (preferences && preferences->zoom != kDefaultZoom) window->set_zoom(preferences->zoom);
 }
 
 // The day's copy of the study log, made a little after start on a thread of
@@ -132,6 +143,8 @@ void run_setup_hook(AppHandle& app, AudioPlayer player, const Backends& backends
 
   ConfigImpl config = ConfigImpl::read_from_file_or_default(settings_file_in(*dir));
   registry.manage(std::make_shared<CommandEnvConfig>(std::make_unique<ConfigImpl>(std::move(config))));
+
+  restore_zoom(app, *dir);
 }
 
 }  // namespace quillora

@@ -125,6 +125,10 @@ void MainWindow::popup_menu(PopupMenu& menu) {
   if (auto* ours = dynamic_cast<GtkPopupMenu*>(&menu)) ours->popup_over(window_.get());
 }
 
+void MainWindow::set_zoom(double zoom) {
+  if (alive_) webkit_web_view_set_zoom_level(view_.get(), zoom);
+}
+
 void MainWindow::on_destroy(GtkWidget*, gpointer self) {
   auto& window = *static_cast<MainWindow*>(self);
   window.alive_ = false;

@@ -40,6 +40,7 @@ class MainWindow final : public Window {
   void open_devtools() override;
   void close_devtools() override;
   void popup_menu(PopupMenu& menu) override;
+  void set_zoom(double zoom) override;
 
  private:
   static void on_destroy(GtkWidget* widget, gpointer self);

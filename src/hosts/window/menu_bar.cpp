@@ -7,10 +7,17 @@ namespace quillora::gtk {
 
 namespace {
 
+// A key that chooses an item from anywhere in the window, shown beside it.
+struct Accelerator {
+  guint key;
+  GdkModifierType modifiers;
+};
+
 // One item of a submenu; no action marks a separator.
 struct Entry {
   std::string label;
   std::optional<MenuAction> action;
+  std::optional<Accelerator> accelerator = std::nullopt;
 };
 
 struct Submenu {
@@ -20,13 +27,15 @@ struct Submenu {
 
 const Entry kSeparator{"", std::nullopt};
 
-// No Ctrl or Alt shortcuts: the page has its own Ctrl key bindings and types
-// other Ctrl combinations as letters, and the page's text fields already
-// answer the usual editing keys themselves.
+// Only Ctrl+Q and F11: the page has its own Ctrl key bindings (the zoom keys
+// among them) and types other Ctrl combinations as letters, and the page's
+// text fields already answer the usual editing keys themselves. The window
+// handles these two before the page sees them, so they never reach it.
 std::vector<Submenu> standard_menus(const std::string& product_name) {
   using enum MenuAction;
   return {
-      {product_name, {{"About " + product_name, About}, kSeparator, {"Quit", Quit}}},
+      {product_name,
+       {{"About " + product_name, About}, kSeparator, {"Quit", Quit, Accelerator{GDK_KEY_q, GDK_CONTROL_MASK}}}},
       {"File", {{"Close Window", CloseWindow}}},
       {"Edit",
        {{"Undo", Undo},
@@ -36,7 +45,7 @@ std::vector<Submenu> standard_menus(const std::string& product_name) {
         {"Copy", Copy},
         {"Paste", Paste},
         {"Select All", SelectAll}}},
-      {"View", {{"Fullscreen", Fullscreen}}},
+      {"View", {{"Fullscreen", Fullscreen, Accelerator{GDK_KEY_F11, GdkModifierType(0)}}}},
       {"Window", {{"Minimize", Minimize}, {"Maximize", Maximize}, kSeparator, {"Close Window", CloseWindow}}},
       {"Help", {}},
   };
@@ -45,13 +54,19 @@ std::vector<Submenu> standard_menus(const std::string& product_name) {
 }  // namespace
 
 MenuBar::MenuBar(const std::string& product_name, std::function<void(MenuAction)> on_action)
-    : bar_(sink(GTK_MENU_BAR(gtk_menu_bar_new()))), on_action_(std::move(on_action)) {
+    : bar_(sink(GTK_MENU_BAR(gtk_menu_bar_new()))),
+      accel_group_(adopt(gtk_accel_group_new())),
+      on_action_(std::move(on_action)) {
   for (const auto& submenu : standard_menus(product_name)) {
     GtkWidget* title = gtk_menu_item_new_with_label(submenu.title.c_str());
     GtkWidget* menu = gtk_menu_new();
     for (const auto& entry : submenu.entries) {
       if (entry.action) {
-        add_item(menu, entry.label.c_str(), *entry.action);
+        GtkWidget* item = add_item(menu, entry.label.c_str(), *entry.action);
+        if (entry.accelerator) {
+          gtk_widget_add_accelerator(item, "activate", accel_group_.get(), entry.accelerator->key,
+                                     entry.accelerator->modifiers, GTK_ACCEL_VISIBLE);
+        }
       } else {
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
       }
@@ -64,12 +79,13 @@ MenuBar::MenuBar(const std::string& product_name, std::function<void(MenuAction)
 
 MenuBar::~MenuBar() { bindings_.clear(); }
 
-void MenuBar::add_item(GtkWidget* menu, const char* label, MenuAction action) {
+GtkWidget* MenuBar::add_item(GtkWidget* menu, const char* label, MenuAction action) {
   GtkWidget* item = gtk_menu_item_new_with_label(label);
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   auto binding = std::make_unique<Binding>(Binding{this, action, {}});
   binding->activate_signal = signal_connection(item, "activate", G_CALLBACK(on_activate), binding.get());
   bindings_.push_back(std::move(binding));
+  return item;
 }
 
 void MenuBar::on_activate(GtkMenuItem*, gpointer data) {

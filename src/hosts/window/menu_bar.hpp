@@ -38,6 +38,8 @@ class MenuBar {
   MenuBar& operator=(const MenuBar&) = delete;
 
   GtkWidget* widget() const { return GTK_WIDGET(bar_.get()); }
+  // The items' keys (Ctrl+Q, F11), for the window that shows the bar.
+  GtkAccelGroup* accel_group() const { return accel_group_.get(); }
 
  private:
   struct Binding {
@@ -46,9 +48,10 @@ class MenuBar {
     signal_connection activate_signal;
   };
   static void on_activate(GtkMenuItem* item, gpointer binding);
-  void add_item(GtkWidget* menu, const char* label, MenuAction action);
+  GtkWidget* add_item(GtkWidget* menu, const char* label, MenuAction action);
 
   object_ptr<GtkMenuBar> bar_;
+  object_ptr<GtkAccelGroup> accel_group_;
   std::function<void(MenuAction)> on_action_;
   std::vector<std::unique_ptr<Binding>> bindings_;
 };

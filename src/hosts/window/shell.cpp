@@ -16,6 +16,7 @@
 #include "base/registry.hpp"
 #include "base/runtime.hpp"
 #include "commands/bridge.hpp"
+#include "hosts/window/color_scheme.hpp"
 #include "hosts/window/file_dialogs.hpp"
 #include "hosts/window/folder_picker.hpp"
 #include "hosts/window/gobject.hpp"
@@ -50,6 +51,7 @@ class GtkShell final : public AppHandle {
     startup_signal_.disconnect();
     main_window_.reset();
     menu_bar_.reset();
+    color_scheme_.reset();
   }
 
   // Runs the event loop until the window closes or Quit; the exit status.
@@ -84,6 +86,7 @@ class GtkShell final : public AppHandle {
     web_context_ = adopt(webkit_web_context_new());
     register_app_scheme(web_context_.get());
     menu_bar_ = std::make_unique<MenuBar>(description_.product_name, [this](MenuAction action) { on_menu(action); });
+    color_scheme_ = std::make_unique<ColorSchemeWatch>();
   }
 
   void activate() {
@@ -93,6 +96,7 @@ class GtkShell final : public AppHandle {
     }
     main_window_ =
         std::make_shared<MainWindow>(app_.get(), description_, web_context_.get(), menu_bar_->widget(), bridge_);
+    gtk_window_add_accel_group(main_window_->gtk_window(), menu_bar_->accel_group());
     setup_hook_(*this);
     main_window_->open_bridge();
   }
@@ -123,6 +127,7 @@ class GtkShell final : public AppHandle {
   object_ptr<GtkApplication> app_;
   object_ptr<WebKitWebContext> web_context_;
   std::unique_ptr<MenuBar> menu_bar_;
+  std::unique_ptr<ColorSchemeWatch> color_scheme_;
   std::shared_ptr<MainWindow> main_window_;
   signal_connection startup_signal_;
   signal_connection activate_signal_;

@@ -37,6 +37,19 @@ class FakeSynthesiser final : public Synthesiser {
     return {};
   }
 
+  // One line with the parts and, in brackets, the pause after each, so a
+  // test can see where the pauses fall.
+  SpeechResult<> speak_parts(const std::vector<SpokenPart>& parts, bool) override {
+    std::string joined;
+    for (const SpokenPart& part : parts) {
+      joined += part.text;
+      if (part.pause_after_ms > 0) joined += " [" + std::to_string(part.pause_after_ms) + " ms] ";
+    }
+    std::string speed = playback_rate_ == 1.0 ? "" : ", speed " + Json(playback_rate_).dump();
+    write_to_stderr("fake speech: voice " + selected_.value_or("default") + speed + ", in parts: " + joined + "\n");
+    return {};
+  }
+
  private:
   std::optional<std::string> selected_;
   double playback_rate_ = 1.0;

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "base/handle.hpp"
+#include "domain/speech/phrase_breaks.hpp"
 #include "services/speech/kept_voices.hpp"
 #include "services/speech/speech_rate.hpp"
 #include "services/speech/ssip.hpp"
@@ -390,8 +391,36 @@ class SpeechDispatcher final : public Synthesiser {
     });
   }
 
+  // Where the selected voice's module honours SSML breaks, one text with
+  // breaks; otherwise (or with the service's default voice, whose module is
+  // unknown here) the parts as separate utterances.
+  SpeechResult<> speak_parts(const std::vector<SpokenPart>& parts, bool interrupt) override {
+    if (!selected_ || !honours_breaks(selected_->first)) return Synthesiser::speak_parts(parts, interrupt);
+    std::string ssml = ssml_text(parts);
+    return request([&](SPDConnection* connection) -> SpeechResult<> {
+      if (interrupt && spd_cancel(connection) != 0) {
+        return std::unexpected(speech_service_error("cancelling the speech in progress failed"));
+      }
+      if (spd_set_data_mode(connection, SPD_DATA_SSML) != 0) {
+        return std::unexpected(speech_service_error("the SSML mode was refused"));
+      }
+      const bool said = spd_say(connection, SPD_MESSAGE, ssml.c_str()) >= 0;
+      // Plain texts stay plain: the mode is a setting of the connection.
+      const bool back = spd_set_data_mode(connection, SPD_DATA_TEXT) == 0;
+      if (!said) return std::unexpected(speech_service_error("the text was refused"));
+      if (!back) return std::unexpected(speech_service_error("the text mode was refused"));
+      return {};
+    });
+  }
+
  private:
   using ModuleAndName = std::pair<std::string, std::string>;
+
+  // The modules measured to pause at <break/>: espeak-ng's. flite and
+  // festival read the text without the pause.
+  static bool honours_breaks(std::string_view module) {
+    return module == "espeak-ng" || module == "espeak-ng-mbrola" || module == "espeak";
+  }
 
   static SpeechResult<> select_voice(SPDConnection* connection, const ModuleAndName& voice) {
     if (spd_set_output_module(connection, voice.first.c_str()) != 0) {

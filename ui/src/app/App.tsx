@@ -1,11 +1,18 @@
-import CssBaseline from "@mui/material/CssBaseline";
 import type { QueryClient } from "@tanstack/react-query";
 import { type DataRouter, RouterProvider } from "react-router";
 import type { Client } from "../client/Client";
+import { AppTheme } from "../shell/AppTheme";
+import { useWindowKeys } from "../shell/useWindowKeys";
 import { VersionBadge } from "../shell/VersionBadge";
 import { Providers } from "./Providers";
 
-// The page root: the baseline style sheet beside the providers, which hold the
+// The window's keys, for every screen.
+function WindowKeys() {
+  useWindowKeys();
+  return null;
+}
+
+// The page root: the providers, the theme with the baseline style sheet, the
 // router and, beside it, the version badge.
 export function App({
   client,
@@ -17,12 +24,12 @@ export function App({
   router: DataRouter;
 }) {
   return (
-    <>
-      <CssBaseline />
-      <Providers client={client} queryClient={queryClient}>
+    <Providers client={client} queryClient={queryClient}>
+      <AppTheme>
+        <WindowKeys />
         <RouterProvider router={router} />
         <VersionBadge />
-      </Providers>
-    </>
+      </AppTheme>
+    </Providers>
   );
 }

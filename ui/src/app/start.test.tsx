@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { createQueryClient, diagnoseQueryKey } from "../client/cachedQueries";
 import { methodQueryKey } from "../client/queryKeys";
 import type { TtsFeature } from "../client/types";
-import { fakeClient } from "../test/fakes";
+import { defaultStoredPreferences, fakeClient } from "../test/fakes";
 import { renderFirstScreen } from "./renderFirstScreen";
 import { readScheduleAfterFirstScreen, start } from "./start";
 
@@ -19,11 +19,13 @@ describe("start", () => {
     ["takes over the first screen that the build rendered into the page", renderFirstScreen],
     ["draws the first screen into an empty root", () => ""],
   ])("%s", async (_case, markup) => {
+    readScheduledCards.mockClear();
     document.body.innerHTML = `<div id="root">${markup()}</div>`;
     const drawnRail = document.querySelector("nav");
     let root: Root | undefined;
     act(() => {
-      root = start(fakeClient({ diagnose }));
+      // The theme comes from the preferences, read at start.
+      root = start(fakeClient({ ...defaultStoredPreferences, diagnose }));
     });
 
     expect(await screen.findByText("v0.38.0")).toBeInTheDocument();
@@ -31,7 +33,52 @@ describe("start", () => {
     // Taken over, not drawn anew: the rail is the very element the page held.
     if (drawnRail) expect(screen.getByRole("navigation")).toBe(drawnRail);
     expect(console.error).not.toHaveBeenCalled();
+    // Once the badge has its version, the kept cards are read. Waited for here
+    // so that the read (the schedule's module loads apart, slowly on a busy
+    // machine) lands in this test and not in a later one.
+    await vi.waitFor(() => expect(readScheduledCards).toHaveBeenCalledTimes(1), {
+      timeout: 15_000,
+    });
     act(() => root!.unmount());
+  });
+});
+
+describe("start on a dark desktop", () => {
+  const diagnose = () =>
+    Promise.resolve({ version: "0.38.0", ttsFeature: {} as TtsFeature, ttsVoices: [] });
+  const darkDesktop = (query: string) =>
+    ({
+      matches: query.includes("prefers-color-scheme: dark"),
+      media: query,
+      addEventListener: () => undefined,
+      removeEventListener: () => undefined,
+    }) as unknown as MediaQueryList;
+
+  // The rail's buttons' classes once the version badge is shown.
+  async function railClasses(markup: string): Promise<string[]> {
+    readScheduledCards.mockClear();
+    document.body.innerHTML = `<div id="root">${markup}</div>`;
+    let root: Root | undefined;
+    act(() => {
+      root = start(fakeClient({ ...defaultStoredPreferences, diagnose }));
+    });
+    await screen.findByText("v0.38.0");
+    await vi.waitFor(() => expect(readScheduledCards).toHaveBeenCalledTimes(1));
+    const classes = screen.getAllByRole("link").map((link) => link.className);
+    act(() => root!.unmount());
+    return classes;
+  }
+
+  it("draws the first screen it takes over in the dark theme, as it draws a fresh one", async () => {
+    const built = renderFirstScreen();
+    vi.stubGlobal("matchMedia", darkDesktop);
+    try {
+      const drawn = await railClasses("");
+      const takenOver = await railClasses(built);
+      expect(takenOver).toEqual(drawn);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
 

@@ -29,6 +29,7 @@ import type {
   ReadSubtitlesResponse,
   RecentMistakePosition,
   SaveConfigRequest,
+  SetZoomRequest,
   SavePreferencesRequest,
   SearchInDictionaryRequest,
   SpeakRequest,
@@ -50,6 +51,8 @@ export interface Client {
   saveConfig(args: SaveConfigRequest): Promise<unknown>;
   loadPreferences(args: Empty): Promise<LoadPreferencesResponse>;
   savePreferences(args: SavePreferencesRequest): Promise<unknown>;
+  // Scales the window's page at once; saving the zoom is savePreferences'.
+  setZoom(args: SetZoomRequest): Promise<unknown>;
   loadLibraryFiles(args: Empty): Promise<LoadLibraryFilesResponse>;
   listVoices(args: Empty): Promise<ListVoicesResponse>;
   speak(args: SpeakRequest): Promise<unknown>;

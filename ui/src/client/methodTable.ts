@@ -36,6 +36,7 @@ export const clientMethods = {
   saveConfig: command("save_config"),
   loadPreferences: cached(command("load_preferences")),
   savePreferences: command("save_preferences"),
+  setZoom: command("set_zoom"),
   loadLibraryFiles: cached(command("load_library_files")),
   listVoices: cached(command("list_voices")),
   speak: command("speak"),

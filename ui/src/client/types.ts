@@ -85,6 +85,10 @@ export interface SpeakRequest {
   text: string;
   // The listening speed; absent means 1.0 (the synthesiser's own rate).
   playbackRate?: number;
+  // Sent only when on: a pause between the phrases.
+  phrasePauses?: boolean;
+  // Sent only when above 1: the text said that many times, 1 s between.
+  repeatCount?: number;
 }
 
 export interface PlayRequest {
@@ -92,6 +96,18 @@ export interface PlayRequest {
   sentenceId: string;
   // The listening speed; absent means 1.0 (the recording as it is).
   playbackRate?: number;
+  // Sent only when on: each pause of the recording lengthened.
+  phrasePauses?: boolean;
+  // Sent only for a phrase: the share of the sentence it covers.
+  span?: PlaySpan;
+  // Sent only when above 1: the clip played that many times, 1 s between.
+  repeatCount?: number;
+}
+
+// A share of a sentence, 0 to 1 at each end.
+export interface PlaySpan {
+  fromRatio: number;
+  toRatio: number;
 }
 
 export interface InsertStudyLogRequest {
@@ -105,6 +121,8 @@ export interface InsertStudyLogRequest {
   mistakes?: StudyMistake[];
   // The listening speed when the sentence was completed; absent means 1.0.
   playbackRate?: number;
+  // Sent only when pauses between phrases were on.
+  phrasePauses?: boolean;
 }
 
 // A key press that turned an on-track input into a wrong one: where in the
@@ -115,11 +133,25 @@ export interface StudyMistake {
   typed: string;
 }
 
-// The learner's preferences, kept beside the settings: the listening speed
-// and the daily goal of finished sentences.
+// The interface's colours: the desktop's choice, or always light or dark.
+export type ThemeChoice = "system" | "light" | "dark";
+
+// The learner's preferences, kept beside the settings: the listening speed,
+// the daily goal of finished sentences, pauses between phrases, the repeat
+// count, the page's zoom and the colour theme. The last four are present
+// only when not at their defaults (off, 1, 1.0, "system"); the interface
+// leaves them out of what it saves while they are the defaults.
 export interface Preferences {
   playbackRate: number;
   dailyGoal: number;
+  phrasePauses?: boolean;
+  repeatCount?: number;
+  zoom?: number;
+  theme?: ThemeChoice;
+}
+
+export interface SetZoomRequest {
+  zoom: number;
 }
 
 export interface LoadPreferencesResponse {
@@ -202,6 +234,7 @@ export interface ReviewRecordRow {
   createdAt: number;
   mistakeCount?: number | null;
   playbackRate?: number | null;
+  phrasePauses?: number | null;
 }
 
 // One part of the study log's signature: the records with an id up to the

@@ -65,7 +65,95 @@ describe("preferences", () => {
     );
   });
 
-  it("keep a speed changed before the read ended, and save it with the stored goal", async () => {
+  // What was chosen before the read ended is kept; everything else is the
+  // stored record's, saved whole.
+  it.each<[string, (value: PreferencesValue) => void, Preferences]>([
+    [
+      "a speed",
+      (value) => value.setPlaybackRate(0.9),
+      { playbackRate: 0.9, dailyGoal: 80, zoom: 1.5, theme: "dark" },
+    ],
+    [
+      "a zoom",
+      (value) => value.setZoom(0.8),
+      { playbackRate: 0.5, dailyGoal: 80, zoom: 0.8, theme: "dark" },
+    ],
+    [
+      "a theme",
+      (value) => value.setTheme("light"),
+      { playbackRate: 0.5, dailyGoal: 80, zoom: 1.5, theme: "light" },
+    ],
+  ])(
+    "keep %s changed before the read ended, and save it with the rest as stored",
+    async (_, change, kept) => {
+      let answer: (response: LoadPreferencesResponse) => void = () => undefined;
+      const savePreferences = vi.fn().mockResolvedValue({});
+      render(
+        fakeClient({
+          loadPreferences: () => new Promise((resolve) => (answer = resolve)),
+          savePreferences,
+          setZoom: vi.fn().mockResolvedValue(null),
+        }),
+      );
+      act(() => change(shown));
+      expect(savePreferences).not.toHaveBeenCalled();
+      await act(async () =>
+        answer(stored({ playbackRate: 0.5, dailyGoal: 80, zoom: 1.5, theme: "dark" })),
+      );
+      expect(shownPreferences()).toEqual(kept);
+      expect(savePreferences).toHaveBeenCalledWith({ preferences: kept });
+    },
+  );
+
+  it("apply a zoom to the window and a theme at once, and leave either out of the file at its default", async () => {
+    const backing = fileBackedClient(
+      { playbackRate: 0.7, dailyGoal: 35 },
+      { setZoom: vi.fn().mockResolvedValue(null) },
+    );
+    render(backing.client);
+    await vi.waitFor(() => expect(shown.loaded).toBe(true));
+
+    act(() => shown.setZoom(1.2));
+    expect(backing.client.setZoom).toHaveBeenCalledWith({ zoom: 1.2 });
+    act(() => shown.setTheme("dark"));
+    const chosen = { playbackRate: 0.7, dailyGoal: 35, zoom: 1.2, theme: "dark" };
+    expect(shownPreferences()).toEqual(chosen);
+    await vi.waitFor(() => expect(backing.saved).toHaveLength(2));
+    expect(backing.file()).toEqual(chosen);
+
+    act(() => shown.setZoom(1.0));
+    act(() => shown.setTheme("system"));
+    act(() => shown.setZoom(1.0));
+    expect(backing.client.setZoom).toHaveBeenCalledTimes(2);
+    await vi.waitFor(() => expect(backing.saved).toHaveLength(4));
+    expect(backing.file()).toEqual({ playbackRate: 0.7, dailyGoal: 35 });
+    expect(shownPreferences()).toEqual({ playbackRate: 0.7, dailyGoal: 35 });
+  });
+
+  it("read, switch and save the listening aids, each left out at its default", async () => {
+    const backing = fileBackedClient({ playbackRate: 0.7, dailyGoal: 35, repeatCount: 2 });
+    const first = render(backing.client);
+    await vi.waitFor(() => expect(shown.loaded).toBe(true));
+    expect(shownPreferences()).toEqual({ playbackRate: 0.7, dailyGoal: 35, repeatCount: 2 });
+
+    act(() => shown.setPhrasePauses(true));
+    expect(shownPreferences().phrasePauses).toBe(true);
+    await vi.waitFor(() => expect(backing.saved).toHaveLength(1));
+    await act(() => shown.saveRepeatCount(1));
+    expect(shownPreferences()).toEqual({ playbackRate: 0.7, dailyGoal: 35, phrasePauses: true });
+    expect(backing.saved).toEqual([
+      { playbackRate: 0.7, dailyGoal: 35, phrasePauses: true, repeatCount: 2 },
+      { playbackRate: 0.7, dailyGoal: 35, phrasePauses: true },
+    ]);
+    first.unmount();
+
+    render(backing.client);
+    await vi.waitFor(() =>
+      expect(shownPreferences()).toEqual({ playbackRate: 0.7, dailyGoal: 35, phrasePauses: true }),
+    );
+  });
+
+  it("switch pauses asked for before the read ended once it has, over the stored record", async () => {
     let answer: (response: LoadPreferencesResponse) => void = () => undefined;
     const savePreferences = vi.fn().mockResolvedValue({});
     render(
@@ -74,13 +162,25 @@ describe("preferences", () => {
         savePreferences,
       }),
     );
-    act(() => shown.setPlaybackRate(0.9));
+    act(() => shown.setPhrasePauses(true));
     expect(savePreferences).not.toHaveBeenCalled();
-    await act(async () => answer(stored({ playbackRate: 0.5, dailyGoal: 80 })));
-    expect(shownPreferences()).toEqual({ playbackRate: 0.9, dailyGoal: 80 });
-    expect(savePreferences).toHaveBeenCalledWith({
-      preferences: { playbackRate: 0.9, dailyGoal: 80 },
-    });
+    await act(async () => answer(stored({ playbackRate: 0.5, dailyGoal: 80, repeatCount: 3 })));
+    await vi.waitFor(() =>
+      expect(savePreferences).toHaveBeenCalledWith({
+        preferences: { playbackRate: 0.5, dailyGoal: 80, phrasePauses: true, repeatCount: 3 },
+      }),
+    );
+    expect(shownPreferences().phrasePauses).toBe(true);
+  });
+
+  it("keep the repeat count unchanged when its save fails, and pass the failure on", async () => {
+    const failure = { name: "Generic", message: "failed to save preferences" };
+    render(
+      fakeClient({ ...defaultStoredPreferences, savePreferences: () => Promise.reject(failure) }),
+    );
+    await vi.waitFor(() => expect(shown.loaded).toBe(true));
+    await act(() => expect(shown.saveRepeatCount(3)).rejects.toBe(failure));
+    expect(shownPreferences().repeatCount).toBeUndefined();
   });
 
   it("fall back to the defaults when the read fails, and log why", async () => {
@@ -91,8 +191,17 @@ describe("preferences", () => {
     expect(console.error).toHaveBeenCalledWith(failure);
   });
 
-  it("put an off-step speed on its nearest step and an unusable goal back to 20", async () => {
-    render(fileBackedClient({ playbackRate: 0.74, dailyGoal: 0 }).client);
+  it("put an off-step speed or zoom on its nearest step and unusable goal, repeats and theme back to their defaults", async () => {
+    render(
+      fileBackedClient({
+        playbackRate: 0.74,
+        dailyGoal: 0,
+        phrasePauses: false,
+        repeatCount: 5,
+        zoom: 1.04,
+        theme: "sepia" as Preferences["theme"],
+      }).client,
+    );
     await vi.waitFor(() =>
       expect(shownPreferences()).toEqual({ playbackRate: 0.7, dailyGoal: 20 }),
     );

@@ -24,6 +24,9 @@ describe("gradeFromTyping", () => {
     ["a few mistakes for the length", { mistakeCount: 3 }, Rating.Good],
     ["a tenth of the sentence mistyped", { mistakeCount: 4 }, Rating.Hard],
     ["a slowed playback", { playbackRate: 0.9 }, Rating.Hard],
+    ["pauses between phrases, as stored", { phrasePauses: 1 }, Rating.Hard],
+    ["pauses between phrases off, as stored", { phrasePauses: 0 }, Rating.Easy],
+    ["pauses between phrases in a fresh record", { phrasePauses: true }, Rating.Hard],
     [
       "a millisecond a character too slow",
       { durationMs: 40 * (GRADE_THRESHOLDS.easyMsPerCharacter + 1) },

@@ -2,13 +2,15 @@ import { Rating, type Grade } from "ts-fsrs";
 
 // How one finished sentence was typed, as its study record tells. Records
 // written before mistakes and speeds were stored carry neither: they count as
-// no mistakes at full speed.
+// no mistakes at full speed. Pauses between phrases (1 or true when they were
+// on) count as a slowed playback.
 export interface TypingOutcome {
   mistakeCount?: number | null;
   hintCount: number;
   audioCount: number;
   durationMs: number;
   playbackRate?: number | null;
+  phrasePauses?: number | boolean | null;
 }
 
 // Where the grades part. Shares are per character of the sentence.
@@ -27,7 +29,7 @@ export const GRADE_THRESHOLDS = {
 
 // Grades one finished sentence from how it was typed, with no self-grading:
 // mostly revealed is Again; any hint, several replays, many mistakes for the
-// length or a slowed playback is at best Hard; clean typing is Good, and
+// length, a slowed playback or pauses between phrases is at best Hard; clean typing is Good, and
 // clean, unaided typing at full speed and a brisk pace is Easy. A study
 // record can be passed as it is (it runs for every record of a start).
 export function gradeFromTyping(sentenceLength: number, outcome: TypingOutcome): Grade {
@@ -40,7 +42,8 @@ export function gradeFromTyping(sentenceLength: number, outcome: TypingOutcome):
     outcome.hintCount > 0 ||
     outcome.audioCount >= t.hardReplays ||
     mistakes / length >= t.hardMistakeShare ||
-    rate < 1;
+    rate < 1 ||
+    Boolean(outcome.phrasePauses);
   if (hard) return Rating.Hard;
   const unaided = mistakes === 0 && outcome.audioCount === 0;
   if (unaided && outcome.durationMs / length <= t.easyMsPerCharacter) return Rating.Easy;

@@ -1,4 +1,5 @@
 import { BarChart } from "@mui/x-charts/BarChart";
+import { chartLocaleText } from "./chartLocaleText";
 import { dayLabel } from "./format";
 
 export interface DailyBarSeries {
@@ -39,6 +40,7 @@ export function DailyBarChart({ days, series, height, max }: DailyBarChartProps)
       yAxis={[{ width: 40, min: 0, max: valueAxisTop(series, max), tickMinStep: 1 }]}
       series={series.map(({ values, color }) => ({ data: values, color, stack: "day" }))}
       hideLegend
+      localeText={chartLocaleText}
     />
   );
 }

@@ -3,6 +3,7 @@ import type { ReactNode } from "react";
 import { ErrorBoundary, type FallbackProps } from "react-error-boundary";
 import { ErrorPage } from "./ErrorPage";
 import { NavigationRail } from "./NavigationRail";
+import { versionBadgeStripHeight } from "./versionBadgeStyle";
 
 // A full page load at "/": empties every cache and ends any practice run.
 export function reloadAtRoot(): void {
@@ -12,6 +13,17 @@ export function reloadAtRoot(): void {
 function Fallback({ error, resetErrorBoundary }: FallbackProps) {
   return <ErrorPage error={error} reset={resetErrorBoundary} />;
 }
+
+// The screen scrolls within the window less a strip at the bottom, where the
+// version badge sits: the badge never covers a screen's content, at any
+// scroll position.
+const mainSx = {
+  pl: "60px",
+  width: "100%",
+  height: `calc(100vh - ${versionBadgeStripHeight})`,
+  overflowY: "auto",
+  display: "flex",
+} as const;
 
 // The frame of every route: the rail at the left and the screen beside it.
 // Anything thrown while drawing replaces the whole frame with the error page.
@@ -26,7 +38,7 @@ export function ScreenFrame({
     <ErrorBoundary FallbackComponent={Fallback} onReset={onReset}>
       <Box sx={{ display: "flex" }}>
         <NavigationRail />
-        <Box component="main" sx={{ pl: "60px", width: "100%", height: "100vh", display: "flex" }}>
+        <Box component="main" sx={mainSx}>
           {children}
         </Box>
       </Box>

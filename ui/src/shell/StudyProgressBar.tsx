@@ -1,4 +1,5 @@
 import Box from "@mui/material/Box";
+import { useStatusColors } from "./statusColors";
 
 export interface StudyProgressBarProps {
   greenCnt: number;
@@ -28,7 +29,9 @@ export function StudyProgressBar({
   height = "1rem",
 }: StudyProgressBarProps) {
   const widths = progressWidths(greenCnt, orangeCnt, grayCnt);
-  const colors = ["green", "orange", "gray"] as const;
+  const palette = useStatusColors();
+  const colors = [palette.done, palette.studying, palette.rest];
+  const names = ["green", "orange", "gray"] as const;
   return (
     <Box
       role="progressbar"
@@ -36,8 +39,8 @@ export function StudyProgressBar({
     >
       {colors.map((color, i) => (
         <Box
-          key={color}
-          data-segment={color}
+          key={names[i]}
+          data-segment={names[i]}
           sx={{ width: `${widths[i]}%`, height: "100%", backgroundColor: color }}
         />
       ))}

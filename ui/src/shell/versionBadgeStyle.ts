@@ -11,3 +11,7 @@ export const versionBadgeStyle = {
   zIndex: "2000",
   pointerEvents: "none",
 } as const;
+
+// The height of the window's bottom strip that the badge takes (its line of
+// 0.8rem text and its padding), which the screens leave free.
+export const versionBadgeStripHeight = "1.5rem";

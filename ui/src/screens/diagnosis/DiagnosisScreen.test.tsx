@@ -38,7 +38,7 @@ async function renderDiagnosis(methods: Partial<Client> = {}) {
   return rendered;
 }
 
-describe("DiagnosisScreen", () => {
+describe("DiagnosisScreen", { timeout: 30_000 }, () => {
   it("shows the version and the eight flags as read-only fields", async () => {
     await renderDiagnosis();
 

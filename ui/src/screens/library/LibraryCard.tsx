@@ -9,6 +9,12 @@ import { floorPercent } from "../../shell/percent";
 import { RaisedCard } from "../../shell/RaisedCard";
 import { StudyProgressBar } from "../../shell/StudyProgressBar";
 
+// A long title or path (a file name has no spaces) breaks where it must
+// rather than running out of the card; a figure's label never breaks, the
+// row of them wraps between labels instead.
+const breakAnywhere = { overflowWrap: "anywhere" } as const;
+const label = { whiteSpace: "nowrap" } as const;
+
 export interface LibraryCardProps {
   libraryWithMeta: LibraryWithMeta;
   // Figures to show instead of the study log's; the application never
@@ -40,13 +46,23 @@ export function LibraryCard({ libraryWithMeta, studySummary }: LibraryCardProps)
     <RaisedCard>
       <CardActionArea onClick={open} sx={{ px: 3, py: 1 }}>
         <Stack>
-          <Typography variant="h6">{libraryWithMeta.library.title}</Typography>
-          <Typography variant="body2">{libraryWithMeta.path}</Typography>
-          <Stack direction="row" spacing={1} sx={{ pt: 1 }}>
-            <Typography variant="body2">{`全文章数: ${total}`}</Typography>
-            <Typography variant="body2">{`学習済み: ${floorPercent(completed, total)}%`}</Typography>
-            <Typography variant="body2">{`学習中: ${floorPercent(studying, total)}%`}</Typography>
-            {due.data && <Typography variant="body2">{`復習: ${due.data.length}`}</Typography>}
+          <Typography variant="h6" sx={breakAnywhere}>
+            {libraryWithMeta.library.title}
+          </Typography>
+          <Typography variant="body2" sx={breakAnywhere}>
+            {libraryWithMeta.path}
+          </Typography>
+          <Stack direction="row" useFlexGap sx={{ pt: 1, flexWrap: "wrap", columnGap: 1 }}>
+            <Typography variant="body2" sx={label}>{`全文章数: ${total}`}</Typography>
+            <Typography variant="body2" sx={label}>
+              {`学習済み: ${floorPercent(completed, total)}%`}
+            </Typography>
+            <Typography variant="body2" sx={label}>
+              {`学習中: ${floorPercent(studying, total)}%`}
+            </Typography>
+            {due.data && (
+              <Typography variant="body2" sx={label}>{`復習: ${due.data.length}`}</Typography>
+            )}
           </Stack>
           <StudyProgressBar
             greenCnt={completed}

@@ -1,6 +1,7 @@
 import { createContext, useContext } from "react";
 import type { LibraryWithMeta, SentenceInfo } from "../../client/types";
 import type { PracticeStatus, ResultRecord } from "./PracticeState";
+import type { PhraseRange } from "./phrase";
 
 // What the screens of a practice run read and do. Each operation applies
 // the run's operation of the same meaning and keeps the new state.
@@ -19,6 +20,8 @@ export interface PracticeContextValue {
   pushResult: (record: ResultRecord) => void;
   addDictionaryWord: (word: string) => void;
   playAudio: () => void;
+  // Plays a phrase of the current sentence; without it the whole is played.
+  playPhrase?: (phrase: PhraseRange) => void;
 }
 
 export const emptyLibraryWithMeta: LibraryWithMeta = {

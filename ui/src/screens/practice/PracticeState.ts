@@ -1,4 +1,5 @@
 import type { LibraryWithMeta, SentenceInfo } from "../../client/types";
+import type { PhraseRange } from "./phrase";
 
 export type PracticeStatus = "title" | "main" | "result";
 
@@ -12,8 +13,13 @@ export interface ResultRecord {
   mistakeCount?: number;
 }
 
-// Plays one sentence of a library; nobody waits for the promise.
-export type SentencePlayer = (library: LibraryWithMeta, sentence: SentenceInfo) => Promise<unknown>;
+// Plays one sentence of a library, or only the given phrase of it; nobody
+// waits for the promise.
+export type SentencePlayer = (
+  library: LibraryWithMeta,
+  sentence: SentenceInfo,
+  phrase?: PhraseRange,
+) => Promise<unknown>;
 
 // An operation either gives the next state or says why it could not apply;
 // a refused operation leaves the state as it was.
@@ -149,6 +155,14 @@ export class PracticeState implements Readonly<Fields> {
     return ok(this);
   }
 
+  // Plays a phrase of the current sentence; the state does not change.
+  playPhrase(phrase: PhraseRange): PracticeOutcome {
+    const sentence = this.currentSentence;
+    if (!this.canPlay || !this.libraryWithMeta || !sentence) return refused("cannot play");
+    this.request(this.libraryWithMeta, sentence, phrase);
+    return ok(this);
+  }
+
   addDictionaryWord(word: string): PracticeState {
     if (this.dictionaryWords.includes(word)) return this;
     return this.with({ dictionaryWords: [...this.dictionaryWords, word] });
@@ -156,7 +170,9 @@ export class PracticeState implements Readonly<Fields> {
 
   // Fire and forget: the client has already written a failed call to the
   // console, and a refused playback leaves the learner free to replay.
-  private request(library: LibraryWithMeta, sentence: SentenceInfo): void {
-    this.player(library, sentence).catch(() => undefined);
+  private request(library: LibraryWithMeta, sentence: SentenceInfo, phrase?: PhraseRange): void {
+    (phrase ? this.player(library, sentence, phrase) : this.player(library, sentence)).catch(
+      () => undefined,
+    );
   }
 }

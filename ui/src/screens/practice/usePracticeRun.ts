@@ -3,6 +3,7 @@ import type { LibraryWithMeta, SentenceInfo } from "../../client/types";
 import { useLog } from "../../client/LogContext";
 import { emptyLibraryWithMeta, type PracticeContextValue } from "./PracticeContext";
 import type { PracticeOutcome, PracticeState, ResultRecord } from "./PracticeState";
+import type { PhraseRange } from "./phrase";
 
 // Holds one run's state and offers its operations. Operations are applied to
 // the latest state at once (key presses arrive one at a time, each against
@@ -40,6 +41,7 @@ export function usePracticeRun(
       pushResult: (record: ResultRecord) => apply((s) => s.pushResult(record)),
       addDictionaryWord: (word: string) => apply((s) => s.addDictionaryWord(word)),
       playAudio: () => apply((s) => s.play()),
+      playPhrase: (phrase: PhraseRange) => apply((s) => s.playPhrase(phrase)),
     }),
     [apply],
   );

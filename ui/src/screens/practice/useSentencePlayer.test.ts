@@ -82,6 +82,42 @@ describe("playSentenceWith", () => {
     expect(calls).toEqual(expected);
   });
 
+  const words = "I went to the station, and then I took the train.";
+  it.each([
+    [
+      "a recording with pauses between phrases, repeated",
+      sentence({ id: "s1" }),
+      { phrasePauses: true, repeatCount: 2 },
+      { play: { ...plays.play, phrasePauses: true, repeatCount: 2 } },
+    ],
+    [
+      "speech with pauses between phrases",
+      sentence({ id: "s1", audioPath: "" }),
+      { phrasePauses: true },
+      { speak: { text: "Hello.", phrasePauses: true } },
+    ],
+    [
+      "a phrase of a recording, as its share of the sentence",
+      sentence({ id: "s1", text: words }),
+      { phrase: { from: 23, to: words.length } },
+      { play: { ...plays.play, span: { fromRatio: 23 / words.length, toRatio: 1 } } },
+    ],
+    [
+      "a phrase of speech, as its text",
+      sentence({ id: "s1", audioPath: "", text: words }),
+      { phrase: { from: 10, to: 22 }, phrasePauses: true },
+      { speak: { text: "the station,", phrasePauses: true } },
+    ],
+  ])("asks for %s", async (_name, info, extras, expected) => {
+    const calls: Record<string, unknown> = {};
+    const client = fakeClient({
+      speak: vi.fn((args) => ((calls.speak = args), Promise.resolve(null))),
+      play: vi.fn((args) => ((calls.play = args), Promise.resolve(null))),
+    });
+    await playSentenceWith(client, library("zip"), info, 1, extras);
+    expect(calls).toEqual(expected);
+  });
+
   it("passes a failed call on", async () => {
     const failure = { name: "Generic", message: "no such entry" };
     const client = fakeClient({ play: () => Promise.reject(failure) });

@@ -8,11 +8,13 @@ import TextField from "@mui/material/TextField";
 import { RaisedCard } from "../../shell/RaisedCard";
 import { DailyGoalRow } from "./DailyGoalRow";
 import { FormRow, FormTable } from "./FormTable";
+import { RepeatCountRow } from "./RepeatCountRow";
+import { ThemeRow } from "./ThemeRow";
 import type { SettingsForm } from "./useSettingsForm";
 import { voiceLabel } from "./voiceLabel";
 
 // The library directory (typed, or chosen with the shell's folder picker),
-// the speech voice and the daily goal.
+// the speech voice, the daily goal, the repeat count and the theme.
 export function GeneralSettingsCard({ form }: { form: SettingsForm }) {
   const { edited, voices = [], defaultVoiceId, dailyGoal } = form;
   if (!edited || !dailyGoal) return null;
@@ -54,6 +56,8 @@ export function GeneralSettingsCard({ form }: { form: SettingsForm }) {
             </TextField>
           </FormRow>
           <DailyGoalRow field={dailyGoal} />
+          <RepeatCountRow />
+          <ThemeRow />
         </FormTable>
       </Box>
     </RaisedCard>

@@ -42,12 +42,18 @@ const quick = { hidden: true } as const;
 const saveButton = () => screen.getByRole("button", { name: "Save", ...quick });
 const pathField = () => screen.getByRole("textbox", { name: "ライブラリディレクトリ", ...quick });
 
-async function chooseVoice(label: string) {
-  await userEvent.click(screen.getByRole("combobox", quick));
+// The drop-down lists in the order shown: the voice, then the theme.
+const voiceList = () => screen.getAllByRole("combobox", quick)[0];
+const themeList = () => screen.getAllByRole("combobox", quick)[1];
+
+async function chooseFrom(list: HTMLElement, label: string) {
+  await userEvent.click(list);
   await userEvent.click(
     within(screen.getByRole("listbox", quick)).getByRole("option", { name: label, ...quick }),
   );
 }
+
+const chooseVoice = (label: string) => chooseFrom(voiceList(), label);
 
 afterEach(() => {
   delete window.__QUILLORA__;
@@ -60,7 +66,7 @@ describe("SettingsScreen", { timeout: 15_000 }, () => {
 
     expect(pathField()).toHaveValue("/home/u/quillora");
     expect(saveButton()).toBeDisabled();
-    await userEvent.click(screen.getByRole("combobox", quick));
+    await userEvent.click(voiceList());
     const options = within(screen.getByRole("listbox", quick)).getAllByRole("option", quick);
     expect(options.map((option) => option.textContent)).toEqual([
       "Alice (en-US / Female)",
@@ -74,7 +80,7 @@ describe("SettingsScreen", { timeout: 15_000 }, () => {
     const listed = { voices, defaultVoiceId: "fake/robin" };
     await renderSettings(settingsClient({ listVoices: vi.fn().mockResolvedValue(listed) }));
 
-    await userEvent.click(screen.getByRole("combobox", quick));
+    await userEvent.click(voiceList());
     const options = within(screen.getByRole("listbox", quick)).getAllByRole("option", quick);
     expect(options.map((option) => option.textContent)).toEqual([
       "Alice (en-US / Female)",
@@ -165,7 +171,7 @@ describe("SettingsScreen", { timeout: 15_000 }, () => {
     await renderSettings(settingsClient({ listVoices: vi.fn().mockRejectedValue(failure) }));
 
     await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith(failure));
-    await userEvent.click(screen.getByRole("combobox", quick));
+    await userEvent.click(voiceList());
     expect(within(screen.getByRole("listbox", quick)).queryAllByRole("option", quick)).toEqual([]);
   });
 
@@ -228,6 +234,36 @@ describe("SettingsScreen", { timeout: 15_000 }, () => {
       await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith(failure));
       expect(saveButton()).toBeEnabled();
       expect(goalField()).toHaveValue(60);
+    });
+  });
+
+  describe("テーマ", () => {
+    it("offers the three choices, applies the one chosen at once and saves it with the other preferences", async () => {
+      const savePreferences = vi.fn().mockResolvedValue({});
+      await renderSettings(
+        settingsClient({
+          loadPreferences: vi
+            .fn()
+            .mockResolvedValue({ preferences: { playbackRate: 0.8, dailyGoal: 35, zoom: 1.2 } }),
+          savePreferences,
+        }),
+      );
+      expect(themeList()).toHaveTextContent("システムに合わせる");
+      await userEvent.click(themeList());
+      const options = within(screen.getByRole("listbox", quick)).getAllByRole("option", quick);
+      expect(options.map((option) => option.textContent)).toEqual([
+        "システムに合わせる",
+        "ライト",
+        "ダーク",
+      ]);
+      await userEvent.click(options[2]);
+      expect(themeList()).toHaveTextContent("ダーク");
+      await vi.waitFor(() =>
+        expect(savePreferences).toHaveBeenCalledWith({
+          preferences: { playbackRate: 0.8, dailyGoal: 35, zoom: 1.2, theme: "dark" },
+        }),
+      );
+      expect(saveButton()).toBeDisabled();
     });
   });
 
@@ -327,7 +363,7 @@ describe("SettingsScreen", { timeout: 15_000 }, () => {
         added: 3,
         alreadyPresent: 1,
         config: offeredConfig,
-        preferences: { playbackRate: 0.8, dailyGoal: 40 },
+        preferences: { playbackRate: 0.8, dailyGoal: 40, phrasePauses: true, repeatCount: 3 },
       });
       const saveConfig = vi.fn().mockResolvedValue({});
       const savePreferences = vi.fn().mockResolvedValue({});
@@ -354,8 +390,8 @@ describe("SettingsScreen", { timeout: 15_000 }, () => {
       await userEvent.click(screen.getByRole("button", { name: "ファイルの設定を使う", ...quick }));
       await vi.waitFor(() => expect(pathField()).toHaveValue("/other/lib"));
       expect(saveConfig).toHaveBeenCalledWith({ config: offeredConfig });
-      expect(savePreferences).toHaveBeenCalledWith({
-        preferences: { playbackRate: 0.8, dailyGoal: 40 },
+      expect(savePreferences).toHaveBeenLastCalledWith({
+        preferences: { playbackRate: 0.8, dailyGoal: 40, phrasePauses: true, repeatCount: 3 },
       });
     });
   });

@@ -7,6 +7,7 @@ import { type ReactNode, useState } from "react";
 import { useNavigate } from "react-router";
 import { useClient } from "../../client/ClientContext";
 import { useLog } from "../../client/LogContext";
+import { phrasePausesOn, repeatCountOf } from "../../preferences/listening";
 import { usePreferences } from "../../preferences/usePreferences";
 import { RaisedCard } from "../../shell/RaisedCard";
 import { TitledPage } from "../../shell/TitledPage";
@@ -21,7 +22,7 @@ import { type OfferedSettings, useStudyLogFiles } from "./useStudyLogFiles";
 export function SettingsScreen() {
   const client = useClient();
   const log = useLog();
-  const { setPlaybackRate, saveDailyGoal } = usePreferences();
+  const { setPlaybackRate, setPhrasePauses, saveDailyGoal, saveRepeatCount } = usePreferences();
   const queryClient = useQueryClient();
   const [generation, setGeneration] = useState(0);
   const files = useStudyLogFiles();
@@ -30,7 +31,9 @@ export function SettingsScreen() {
       if (config) await client.saveConfig({ config });
       if (preferences) {
         setPlaybackRate(preferences.playbackRate);
+        setPhrasePauses(phrasePausesOn(preferences));
         await saveDailyGoal(preferences.dailyGoal);
+        await saveRepeatCount(repeatCountOf(preferences));
       }
     } catch (failure) {
       log.error(failure);

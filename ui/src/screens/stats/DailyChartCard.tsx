@@ -2,6 +2,7 @@ import Stack from "@mui/material/Stack";
 import Typography from "@mui/material/Typography";
 import { type DailyBarSeries, DailyBarChart } from "../../shell/DailyBarChart";
 import { RaisedCard } from "../../shell/RaisedCard";
+import { statusColors } from "../../shell/statusColors";
 
 export interface DailyChartCardProps {
   caption: string;
@@ -15,7 +16,7 @@ export function DailyChartCard({ caption, rows, series }: DailyChartCardProps) {
     <RaisedCard sx={{ p: 2 }}>
       <Stack spacing={1} sx={{ alignItems: "center" }}>
         <DailyBarChart days={rows.map((row) => row.date)} series={series} height={458} />
-        <Typography variant="body1" sx={{ color: "gray" }}>
+        <Typography variant="body1" sx={{ color: (theme) => statusColors(theme).muted }}>
           {caption}
         </Typography>
       </Stack>

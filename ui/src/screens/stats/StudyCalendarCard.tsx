@@ -3,6 +3,7 @@ import Typography from "@mui/material/Typography";
 import { lazy, Suspense } from "react";
 import type { Activity } from "react-activity-calendar";
 import { RaisedCard } from "../../shell/RaisedCard";
+import { statusColors } from "../../shell/statusColors";
 
 // Loaded on first use, like the charts, so that the calendar package need
 // not be part of the start-up bundle.
@@ -25,7 +26,7 @@ export function StudyCalendarCard({ days, streak }: StudyCalendarCardProps) {
         <Suspense fallback={null}>
           <StudyCalendar days={days} />
         </Suspense>
-        <Typography variant="body1" sx={{ color: "gray" }}>
+        <Typography variant="body1" sx={{ color: (theme) => statusColors(theme).muted }}>
           学習カレンダー
         </Typography>
       </Stack>

@@ -1,17 +1,22 @@
 import Typography from "@mui/material/Typography";
 import { memo } from "react";
+import type { Theme } from "@mui/material/styles";
+import { statusColors } from "../../../shell/statusColors";
 
 // The characters are styled once, on the paragraph, by class: a key press
 // then costs no style computation per character.
-const lineSx = {
-  whiteSpace: "pre-wrap",
-  m: 0,
-  "& > span": { fontFamily: "Roboto Mono", fontSize: "30px", padding: "1px" },
-  "& > .pending": { color: "gray" },
-  "& > .correct": { color: "green" },
-  "& > .wrong": { color: "orange" },
-  "& > .wrong-space": { backgroundColor: "orange" },
-} as const;
+const lineSx = (theme: Theme) => {
+  const colors = statusColors(theme);
+  return {
+    whiteSpace: "pre-wrap",
+    m: 0,
+    "& > span": { fontFamily: "Roboto Mono", fontSize: "30px", padding: "1px" },
+    "& > .pending": { color: colors.rest },
+    "& > .correct": { color: colors.done },
+    "& > .wrong": { color: colors.studying },
+    "& > .wrong-space": { backgroundColor: colors.studying },
+  } as const;
+};
 
 // One position of the answer: what the learner may see of it. Memoised, so
 // a key press re-renders only the positions whose typed character changed.

@@ -6,6 +6,7 @@ export interface DictationButtonsProps {
   done: boolean;
   onQuit: () => void;
   replay: () => void;
+  replayPhrase?: () => void;
   hint: () => void;
   onGoNext: () => void;
 }
@@ -14,18 +15,26 @@ export interface DictationButtonsProps {
 // redraw them. The labels are shown as written (the kit would upper-case
 // "Ctrl+s"). A click does not focus them: a focused button would take the
 // next Enter or space as a click of its own, while those keys belong to the
-// dictation.
+// dictation. In a narrow window they wrap between buttons, never inside a
+// label.
 export const DictationButtons = memo(function DictationButtons({
   done,
   onQuit,
   replay,
+  replayPhrase,
   hint,
   onGoNext,
 }: DictationButtonsProps) {
   return (
     <Stack
       direction="row"
-      sx={{ mt: 2, "& > button": { mx: 1, textTransform: "none" } }}
+      sx={{
+        mt: 2,
+        flexWrap: "wrap",
+        justifyContent: "center",
+        rowGap: 1,
+        "& > button": { mx: 1, textTransform: "none", whiteSpace: "nowrap" },
+      }}
       onMouseDown={(event) => event.preventDefault()}
     >
       <Button variant="outlined" color="secondary" onClick={onQuit}>
@@ -34,6 +43,11 @@ export const DictationButtons = memo(function DictationButtons({
       <Button variant="outlined" onClick={replay}>
         もう一度聞く(Ctrl+s)
       </Button>
+      {replayPhrase && (
+        <Button variant="outlined" onClick={replayPhrase}>
+          ここを聞く (Ctrl+Shift+s)
+        </Button>
+      )}
       {done ? (
         <Button variant="contained" onClick={onGoNext}>
           次に進む (Enter)

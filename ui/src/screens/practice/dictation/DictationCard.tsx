@@ -3,6 +3,8 @@ import Typography from "@mui/material/Typography";
 import { useState } from "react";
 import { useClient } from "../../../client/ClientContext";
 import type { StudyMistake } from "../../../client/types";
+import { phrasePausesOn } from "../../../preferences/listening";
+import { usePreferences } from "../../../preferences/usePreferences";
 import { RaisedCard } from "../../../shell/RaisedCard";
 import { useSelectionLookup } from "../../../shell/useSelectionLookup";
 import { AnswerLine } from "./AnswerLine";
@@ -11,6 +13,7 @@ import { Guidance } from "./Guidance";
 import { StudyStatus } from "./StudyStatus";
 import { useStopwatchReader } from "./Stopwatch";
 import { useDictationInput } from "./useDictationInput";
+import type { PhraseRange } from "../phrase";
 
 export interface DictationCardProps {
   answer: string;
@@ -23,6 +26,7 @@ export interface DictationCardProps {
   onExtraAudio: () => void;
   onDictionary: (selected: string) => void;
   playAudio: () => void;
+  playPhrase?: (phrase: PhraseRange) => void;
   onMistake?: (mistake: StudyMistake) => void;
 }
 
@@ -34,8 +38,10 @@ export function DictationCard(props: DictationCardProps) {
   const client = useClient();
   const readStopwatch = useStopwatchReader();
   const [mistakeCount, setMistakeCount] = useState(0);
-  const { input, done, hint, replay } = useDictationInput(answer, {
+  const { current, setPhrasePauses } = usePreferences();
+  const { form, input, done, hint, replay, replayPhrase } = useDictationInput(answer, {
     ...props,
+    togglePhrasePauses: () => setPhrasePauses(!phrasePausesOn(current())),
     onCompleted: () => props.onCompleted(readStopwatch().sinceMs),
     onMistake: (mistake) => {
       setMistakeCount((count) => count + 1);
@@ -50,14 +56,15 @@ export function DictationCard(props: DictationCardProps) {
 
   return (
     <RaisedCard sx={{ width: "80%", px: 3, py: 1 }}>
-      <Typography>{new Guidance(answer, input).text()}</Typography>
+      <Typography>{new Guidance(form.text, input).text()}</Typography>
       <Stack sx={{ alignItems: "center" }}>
-        <AnswerLine answer={answer} input={input} />
+        <AnswerLine answer={form.text} input={input} />
         <Typography sx={{ opacity: done ? 1 : 0 }}>{translation}</Typography>
         <DictationButtons
           done={done}
           onQuit={props.onQuit}
           replay={replay}
+          replayPhrase={replayPhrase}
           hint={hint}
           onGoNext={props.onGoNext}
         />

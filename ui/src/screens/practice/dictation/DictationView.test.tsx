@@ -89,7 +89,7 @@ describe("typing a sentence", () => {
     ["a period in place of a space", "The cat.", "The.", 3, ".:wrong"],
     ["a lower-case letter for a capital", "Hello.", "h", 0, "h:wrong"],
     ["a space in place of a letter", "Hello.", "Hell ", 4, " :wrong-space"],
-    ["a curly apostrophe for a straight one", "It's.", "It’", 2, "’:wrong"],
+    ["a double quote for an apostrophe", "It’s.", 'It"', 2, '":wrong'],
   ])(
     "marks %s wrong, ignores further letters, and Backspace mends it",
     (_n, answer, typed, at, shown) => {
@@ -136,6 +136,50 @@ describe("typing a sentence", () => {
   });
 });
 
+describe("characters no key types", () => {
+  const sentence = "It’s a “test” — isn’t it…";
+
+  it("finishes a sentence typed with ASCII keys only, and keeps its own text", () => {
+    const { records, run } = startRun([s(sentence)]);
+    expect(answerLine()).toHaveLength([..."It's a \"test\" - isn't it..."].length);
+    expect(answerLine().slice(2, 4)).toEqual(["_:pending", "_:pending"]);
+    type(`It's a "test" - isn't it...`);
+    expect(screen.getByText(done)).toBeInTheDocument();
+    expect(answerLine().slice(0, 3)).toEqual(["I:correct", "t:correct", "':correct"]);
+    expect(screen.getByText(`訳:${sentence}`)).toHaveStyle({ opacity: "1" });
+    expect(records).toHaveLength(1);
+    expect(records[0]).toMatchObject({ sentenceId: sentence, hintCount: 0 });
+    expect(records[0].mistakes).toBeUndefined();
+    expect(run().results).toMatchObject([{ id: sentence, hintCount: 0, mistakeCount: 0 }]);
+  });
+
+  it("stores a wrong key after the apostrophe at the sentence's own position", () => {
+    const { records } = startRun([s("“Don’t” go…")]);
+    type(`"Don'x`);
+    press("Backspace");
+    type(`t" go..`);
+    ctrl("d");
+    expect(records[0]).toMatchObject({
+      hintCount: 1,
+      mistakes: [{ position: 5, expected: "t", typed: "x" }],
+    });
+  });
+
+  it("takes full-width keys as their ASCII ones and a base letter for its accented one", () => {
+    const { records } = startRun([s("Café, ok.")]);
+    type("Ｃａｆe，\u3000ok．");
+    expect(screen.getByText(done)).toBeInTheDocument();
+    expect(answerLine().slice(0, 5)).toEqual([
+      "C:correct",
+      "a:correct",
+      "f:correct",
+      "é:correct",
+      ",:correct",
+    ]);
+    expect(records[0].mistakes).toBeUndefined();
+  });
+});
+
 describe("hints", () => {
   it("appends the next character on an empty input and counts it", () => {
     const { records } = startRun([s("Hi.")]);
@@ -143,6 +187,16 @@ describe("hints", () => {
     expect(answerLine()[0]).toBe("H:correct");
     type("i.");
     expect(records).toMatchObject([{ hintCount: 1, audioCount: 0 }]);
+  });
+
+  it.each([
+    ["an ellipsis", "So…", "So", ["S:correct", "o:correct", ".:correct", "_:pending", "_:pending"]],
+    ["a letter with a diacritic", "Né", "N", ["N:correct", "é:correct"]],
+  ])("appends the keyboard form's next character over %s", (_case, answer, typed, line) => {
+    startRun([s(answer)]);
+    type(typed);
+    ctrl("d");
+    expect(answerLine()).toEqual(line);
   });
 
   it("does nothing after a wrong character, from the key or the button", () => {
@@ -412,5 +466,31 @@ describe("listening speed", () => {
     for (let i = 0; i < 7; i++) ctrl("ArrowDown");
     expect(screen.getByText("速度 0.5x")).toBeInTheDocument();
     await vi.waitFor(() => expect(saved).toHaveLength(5));
+  });
+});
+
+describe("pauses between phrases", () => {
+  it("Ctrl+p switches them without typing, and the next playbacks and the record carry them", async () => {
+    const saved: unknown[] = [];
+    const spoken: unknown[] = [];
+    const { records } = startRun([s("Yes, I do."), s("Up.")], {
+      loadPreferences: async () => ({ preferences: { playbackRate: 1.0, dailyGoal: 20 } }),
+      savePreferences: async ({ preferences }) => void saved.push(preferences),
+      speak: async (request) => void spoken.push(request),
+    });
+    const toggle = await screen.findByRole("switch", { name: "区切って聞く" });
+    const untyped = answerLine();
+    ctrl("p");
+    await vi.waitFor(() => expect(toggle).toBeChecked());
+    expect(answerLine()).toEqual(untyped);
+    await vi.waitFor(() =>
+      expect(saved).toEqual([{ playbackRate: 1.0, dailyGoal: 20, phrasePauses: true }]),
+    );
+    expect(spoken).toEqual([{ text: "Yes, I do." }]);
+    type("Yes, ");
+    fireEvent.keyDown(document, { key: "S", ctrlKey: true, shiftKey: true });
+    expect(spoken.at(-1)).toEqual({ text: "I do.", phrasePauses: true });
+    type("I do.");
+    expect(records[0]).toMatchObject({ audioCount: 1, phrasePauses: true });
   });
 });

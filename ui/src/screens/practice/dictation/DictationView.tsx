@@ -3,6 +3,7 @@ import { insertStudyLogWrite, useCachedWrite } from "../../../client/cachedWrite
 import { useLog } from "../../../client/LogContext";
 import type { StudyMistake } from "../../../client/types";
 import { usePreferences } from "../../../preferences/usePreferences";
+import { phrasePausesOn } from "../../../preferences/listening";
 import { rateField } from "../../../preferences/speed";
 import { CenteredBox } from "../../../shell/CenteredBox";
 import { usePractice } from "../PracticeContext";
@@ -12,7 +13,7 @@ import { Stopwatch } from "./Stopwatch";
 
 // The dictation of the run's current sentence: counts its replays and hints,
 // counts its mistakes, times it, and writes its study record when it is
-// completed, with the listening speed in effect then.
+// completed, with the listening speed and pauses between phrases in effect then.
 export function DictationView() {
   const practice = usePractice();
   const insertStudyLog = useCachedWrite(insertStudyLogWrite);
@@ -41,6 +42,7 @@ export function DictationView() {
       createdAt: Date.now(),
       ...(mistakes.current.length > 0 && { mistakes: mistakes.current }),
       ...rateField(preferences.current().playbackRate),
+      ...(phrasePausesOn(preferences.current()) && { phrasePauses: true }),
     }).catch((error: unknown) => log.error(error));
     setRunning(false);
     practice.pushResult(record);
@@ -69,6 +71,7 @@ export function DictationView() {
           onExtraAudio={() => counts.current.audioCount++}
           onDictionary={(selected) => practice.addDictionaryWord(trimNonLetters(selected))}
           playAudio={practice.playAudio}
+          playPhrase={practice.playPhrase}
           onMistake={(mistake) => void mistakes.current.push(mistake)}
         />
       </Stopwatch>

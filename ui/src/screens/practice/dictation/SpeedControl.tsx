@@ -6,8 +6,13 @@ import Typography from "@mui/material/Typography";
 import { usePreferences } from "../../../preferences/usePreferences";
 import { faster, formatSpeed, slower } from "../../../preferences/speed";
 import { ctrlKey, useKeyHandlers } from "../../../shell/useKeyHandlers";
+import type { Theme } from "@mui/material/styles";
+import { statusColors } from "../../../shell/statusColors";
 
-const statusSx = { color: "grey", fontSize: "0.9rem" } as const;
+const statusSx = {
+  color: (theme: Theme) => statusColors(theme).muted,
+  fontSize: "0.9rem",
+} as const;
 
 // The listening speed with its two step buttons and their keys, Ctrl+↓ and
 // Ctrl+↑, which work at any moment of the dictation (arrow keys are never

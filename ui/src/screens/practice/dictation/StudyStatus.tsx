@@ -5,8 +5,11 @@ import { memo } from "react";
 import { formatMinutesSeconds } from "../../../shell/format";
 import { usePractice } from "../PracticeContext";
 import type { ResultRecord } from "../PracticeState";
+import { PhrasePausesSwitch } from "./PhrasePausesSwitch";
 import { SpeedControl } from "./SpeedControl";
 import { useStopwatch } from "./Stopwatch";
+import type { Theme } from "@mui/material/styles";
+import { statusColors } from "../../../shell/statusColors";
 
 // The run's study time: the finished sentences plus the running one.
 export function studyTimeMs(
@@ -17,7 +20,10 @@ export function studyTimeMs(
   return finished + (stopwatch.isRunning ? stopwatch.sinceMs : 0);
 }
 
-const statusSx = { color: "grey", fontSize: "0.9rem" } as const;
+const statusSx = {
+  color: (theme: Theme) => statusColors(theme).muted,
+  fontSize: "0.9rem",
+} as const;
 
 export interface StudyStatusProps {
   current: number;
@@ -25,7 +31,7 @@ export interface StudyStatusProps {
   mistakeCount: number;
 }
 
-// The listening speed at the left; the sentence's mistakes, the study time
+// The listening speed and pauses between phrases at the left; the sentence's mistakes, the study time
 // and, at the right end, the progress through the run. Memoised: it redraws
 // with the stopwatch, a mistake and the speed, not with every key.
 export const StudyStatus = memo(function StudyStatus({
@@ -39,8 +45,9 @@ export const StudyStatus = memo(function StudyStatus({
     <Stack direction="row" spacing={2} sx={{ mt: 3, alignItems: "center" }}>
       {/* Grows to push the other figures to the right end; the row's
           spacing overrides a child's own margins. */}
-      <Box sx={{ flexGrow: 1 }}>
+      <Box sx={{ flexGrow: 1, display: "flex", alignItems: "center" }}>
         <SpeedControl />
+        <PhrasePausesSwitch />
       </Box>
       <Typography sx={statusSx}>{`ミス ${mistakeCount}`}</Typography>
       <Typography sx={statusSx}>

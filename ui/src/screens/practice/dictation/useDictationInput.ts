@@ -1,6 +1,8 @@
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import type { StudyMistake } from "../../../client/types";
 import { ctrlKey, isPrintableKey, keyIs, useKeyHandlers } from "../../../shell/useKeyHandlers";
+import { type KeyboardForm, keyboardForm, typedCharacters } from "./keyboardForm";
+import { stuckPhrase, type PhraseRange } from "../phrase";
 import { mistakeOf } from "./mistakes";
 
 export interface DictationActions {
@@ -9,26 +11,45 @@ export interface DictationActions {
   onHint: () => void;
   onExtraAudio: () => void;
   playAudio: () => void;
+  playPhrase?: (phrase: PhraseRange) => void;
+  // Ctrl+p: pauses between phrases on or off. Handled here, ahead of the
+  // typed keys, so that the shortcut is never taken for a typed "p".
+  togglePhrasePauses?: () => void;
   onMistake?: (mistake: StudyMistake) => void;
 }
 
 export interface DictationInput {
+  // The sentence as the learner types it; `input` is compared with it.
+  form: KeyboardForm;
   input: string;
   done: boolean;
   onTrack: boolean;
   hint: () => void;
   replay: () => void;
+  replayPhrase: () => void;
 }
 
-// Characters by code point, so that a hint never splits a character.
+// Characters by code point, so that Backspace never splits a character.
 const chars = (text: string) => [...text];
 
-// The typed input of one sentence and its keys. The input is kept in a ref
+// The sentence's own text index (UTF-16) of a position of its keyboard form:
+// the phrases are parts of the sentence as spoken.
+function sentenceIndex(form: KeyboardForm, position: number): number {
+  const at = form.sentencePositions[position] ?? form.sentence.length;
+  return form.sentence.slice(0, at).join("").length;
+}
+
+// The typed input of one sentence and its keys, against the sentence's
+// keyboard form: a key counts as what a keyboard types (a full-width letter
+// as its ASCII one), and a base letter counts as its letter with a
+// diacritic. The input is kept in a ref
 // as well as in state: keys are handled one at a time, each against the
 // input the previous one left, even before React has re-rendered. `hint` and
 // `replay` keep their identity across renders, so that what they are handed
 // to is not redrawn on every key.
-export function useDictationInput(answer: string, actions: DictationActions): DictationInput {
+export function useDictationInput(sentence: string, actions: DictationActions): DictationInput {
+  const form = useMemo(() => keyboardForm(sentence), [sentence]);
+  const answer = form.text;
   const [input, setInput] = useState("");
   const latest = useRef(input);
   const latestActions = useRef(actions);
@@ -55,19 +76,31 @@ export function useDictationInput(answer: string, actions: DictationActions): Di
     latestActions.current.playAudio();
     if (!isDone()) latestActions.current.onExtraAudio();
   }, [isDone]);
+  // The phrase at the typed position, counted as one replay as the whole
+  // sentence is; once the sentence is done, the whole of it.
+  const replayPhrase = useCallback(() => {
+    const { playAudio, playPhrase, onExtraAudio } = latestActions.current;
+    const phrase = stuckPhrase(sentence, sentenceIndex(form, chars(latest.current).length));
+    if (phrase && playPhrase) playPhrase(phrase);
+    else playAudio();
+    if (!isDone()) onExtraAudio();
+  }, [form, sentence, isDone]);
   const typeKey = useCallback(
     (key: string) => {
-      const mistake = mistakeOf(answer, latest.current, key);
-      if (mistake) latestActions.current.onMistake?.(mistake);
-      change(latest.current + key);
+      for (const typed of typedCharacters(form, chars(latest.current).length, key)) {
+        if (!canType()) return;
+        const mistake = mistakeOf(form, chars(latest.current).length, typed);
+        if (mistake) latestActions.current.onMistake?.(mistake);
+        change(latest.current + typed);
+      }
     },
-    [answer, change],
+    [form, canType, change],
   );
   const hint = useCallback(() => {
     if (!canType()) return;
     latestActions.current.onHint();
-    change(latest.current + chars(answer)[chars(latest.current).length]);
-  }, [answer, canType, change]);
+    change(latest.current + form.characters[chars(latest.current).length]);
+  }, [form, canType, change]);
 
   useKeyHandlers([
     { on: (e) => keyIs("Enter")(e) && isDone(), do: () => latestActions.current.onGoNext() },
@@ -76,9 +109,19 @@ export function useDictationInput(answer: string, actions: DictationActions): Di
       do: () => change(chars(latest.current).slice(0, -1).join("")),
     },
     { on: ctrlKey("s"), do: replay },
+    { on: (e) => e.ctrlKey && e.shiftKey && e.key.toLowerCase() === "s", do: replayPhrase },
     { on: (e) => ctrlKey("d")(e) && canType(), do: hint },
+    { on: ctrlKey("p"), do: () => latestActions.current.togglePhrasePauses?.() },
     { on: (e) => isPrintableKey(e) && canType(), do: (e) => typeKey(e.key) },
   ]);
 
-  return { input, done: input === answer, onTrack: answer.startsWith(input), hint, replay };
+  return {
+    form,
+    input,
+    done: input === answer,
+    onTrack: answer.startsWith(input),
+    hint,
+    replay,
+    replayPhrase,
+  };
 }

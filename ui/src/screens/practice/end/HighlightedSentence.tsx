@@ -1,6 +1,7 @@
 import Box from "@mui/material/Box";
 import Typography from "@mui/material/Typography";
 import { sentenceTokens } from "../../../sentences/sentences";
+import { statusColors } from "../../../shell/statusColors";
 
 // The sentence with every token that was looked up in the dictionary during
 // the run in orange bold.
@@ -21,7 +22,8 @@ export function HighlightedSentence({
             component="span"
             key={index}
             sx={{
-              color: highlighted ? "orange" : "black",
+              color: (theme) =>
+                highlighted ? statusColors(theme).studying : statusColors(theme).text,
               fontWeight: highlighted ? "bold" : "normal",
             }}
           >

@@ -6,6 +6,7 @@ import Typography from "@mui/material/Typography";
 import { RaisedCard } from "../../../shell/RaisedCard";
 import { HighlightedSentence } from "./HighlightedSentence";
 import type { ResultRowData } from "./resultRows";
+import { statusColors } from "../../../shell/statusColors";
 
 export interface ResultRowProps extends ResultRowData {
   dictionaryWords: readonly string[];
@@ -22,7 +23,12 @@ export function ResultRow({ sentence, result, dictionaryWords, onPlay }: ResultR
     <RaisedCard sx={{ display: "flex", overflow: "visible" }}>
       <Box
         data-testid="result-strip"
-        sx={{ width: "1rem", flexShrink: 0, backgroundColor: mastered ? "green" : "orange" }}
+        sx={{
+          width: "1rem",
+          flexShrink: 0,
+          backgroundColor: (theme) =>
+            mastered ? statusColors(theme).done : statusColors(theme).studying,
+        }}
       />
       <IconButton title="Play" onClick={onPlay} sx={{ alignSelf: "center" }}>
         <PlayCircleIcon />
@@ -31,7 +37,13 @@ export function ResultRow({ sentence, result, dictionaryWords, onPlay }: ResultR
         <Stack direction="row" spacing={2} sx={{ alignItems: "baseline" }}>
           <HighlightedSentence text={sentence.text} dictionaryWords={dictionaryWords} />
           {(result.mistakeCount ?? 0) > 0 && (
-            <Typography sx={{ color: "grey", fontSize: "0.9rem", whiteSpace: "nowrap" }}>
+            <Typography
+              sx={{
+                color: (theme) => statusColors(theme).muted,
+                fontSize: "0.9rem",
+                whiteSpace: "nowrap",
+              }}
+            >
               {`ミス ${result.mistakeCount}`}
             </Typography>
           )}

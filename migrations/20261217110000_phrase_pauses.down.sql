@@ -1,0 +1,1 @@
+alter table study_logs drop column phrase_pauses;
