@@ -9,6 +9,7 @@ import type { Client } from "../ui/src/client/Client";
 import { toCamelKeys } from "../ui/src/client/keys";
 import type {
   LibraryWithMeta,
+  RecordPageArgs,
   RecordRangeArgs,
   ReviewRecordRow,
 } from "../ui/src/client/types";
@@ -18,7 +19,11 @@ import {
   pageSchedule,
   readScheduledCards,
 } from "../ui/src/review/pageSchedule";
-import { readDueTimes, recordReads } from "../ui/src/review/readDueTimes";
+import {
+  RECORDS_PER_READ,
+  readDueTimes,
+  recordReads,
+} from "../ui/src/review/readDueTimes";
 import { dueSentencesOfLibrary } from "../ui/src/review/schedule";
 import { studyHistory } from "../ui/src/test/studyHistory";
 import { studyLogClient } from "../ui/src/test/studyLog";
@@ -71,13 +76,24 @@ async function clientOf(log: ReviewRecordRow[]) {
   const texts = new Map<string, string>();
   const rangeKey = ({ afterId, lastId }: RecordRangeArgs) =>
     `${afterId} ${lastId}`;
-  for (const afterId of new Set([keptId, 0])) {
-    for (const range of recordReads(afterId, lastId)) {
-      texts.set(
-        rangeKey(range),
-        snakeText(await answers.fetchReviewRecords(range)),
-      );
-    }
+  for (const range of recordReads(keptId, lastId)) {
+    texts.set(
+      rangeKey(range),
+      snakeText(await answers.fetchReviewRecords(range)),
+    );
+  }
+  // Every record in log order, a part at a time, each part's text by the
+  // record it follows.
+  const pageKey = ({ afterAt, afterId }: RecordPageArgs) =>
+    `${afterAt} ${afterId}`;
+  const pages = new Map<string, string>();
+  let after = { afterAt: Number.MIN_SAFE_INTEGER, afterId: 0 };
+  for (;;) {
+    const args = { ...after, lastId, perRead: RECORDS_PER_READ };
+    const part = await answers.fetchReviewRecordPage(args);
+    pages.set(pageKey(args), snakeText(part));
+    if (part.length < RECORDS_PER_READ) break;
+    after = { afterAt: part.at(-1)!.createdAt, afterId: part.at(-1)!.id };
   }
   const rows = async (text: string) => {
     await new Promise((resolve) => setTimeout(resolve, 0));
@@ -86,11 +102,14 @@ async function clientOf(log: ReviewRecordRow[]) {
     rowsTime += performance.now() - begin;
     return converted;
   };
-  const client: Pick<Client, "fetchReviewLogSignature" | "fetchReviewRecords"> =
-    {
-      fetchReviewLogSignature: () => rows(signature),
-      fetchReviewRecords: (range) => rows(texts.get(rangeKey(range))!),
-    };
+  const client: Pick<
+    Client,
+    "fetchReviewLogSignature" | "fetchReviewRecords" | "fetchReviewRecordPage"
+  > = {
+    fetchReviewLogSignature: () => rows(signature),
+    fetchReviewRecords: (range) => rows(texts.get(rangeKey(range))!),
+    fetchReviewRecordPage: (args) => rows(pages.get(pageKey(args))!),
+  };
   return client;
 }
 

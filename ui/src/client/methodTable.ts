@@ -62,6 +62,9 @@ export const clientMethods = {
   // the cache keeps the due times it makes of them under the records' key.
   fetchReviewRecords: cached(query("fetch_review_records")),
   fetchReviewLogSignature: query("fetch_review_log_signature"),
+  // The records of a computation from every record, a part at a time: read
+  // into the due times' entry, never kept apart.
+  fetchReviewRecordPage: query("fetch_review_record_page"),
   fetchStudyDayCounts: cached(query("fetch_study_day_counts")),
   // Keyed like the daily summaries: one entry whatever the range.
   fetchStudyLogDailyMistakeCounts: cached(query("fetch_study_log_daily_mistake_counts")),

@@ -2,14 +2,19 @@ import type { Client } from "../client/Client";
 import type { LibraryWithMeta, RecordRangeArgs } from "../client/types";
 import { logSignature } from "./logSignature";
 import { pageSchedule } from "./pageSchedule";
-import { type DueTimes, scheduledLibraries } from "./schedule";
+import { type DueTimes, type ScheduledLibrary, scheduledLibraries } from "./schedule";
 import type { ScheduleClient } from "./scheduleClient";
 
-type LogReader = Pick<Client, "fetchReviewLogSignature" | "fetchReviewRecords">;
+type LogReader = Pick<
+  Client,
+  "fetchReviewLogSignature" | "fetchReviewRecords" | "fetchReviewRecordPage"
+>;
 
-// The study records are read this many ids at a time: each answer is parsed,
+// The study records are read this many at a time: each answer is parsed,
 // converted and handed to the schedule's worker in a task of the page's
-// thread of its own, short whatever the size of the log.
+// thread of its own, short whatever the size of the log, and the reads take
+// the database's turn one after the other, so that the screens' own reads
+// wait for one of them at most.
 export const RECORDS_PER_READ = 5000;
 
 // The id ranges that together cover the records after `afterId` up to
@@ -49,12 +54,52 @@ async function gatherRecords(
   return read;
 }
 
+// Every record up to `lastId` read into a new computation of the schedule's
+// worker, a part at a time in log order, which it feeds to the cards as the
+// part comes: the next part is asked for while the worker feeds the one
+// before, and no more than that one waits in the worker. Answers the
+// computation's number; on a failed read, the computation is dropped.
+async function readEveryRecord(
+  client: LogReader,
+  schedule: ScheduleClient,
+  libraries: readonly ScheduledLibrary[],
+  lastId: number,
+  perRead: number,
+): Promise<number> {
+  const read = schedule.newRead();
+  try {
+    let fed = schedule.ask("begin", read, libraries);
+    let after = { afterAt: Number.MIN_SAFE_INTEGER, afterId: 0 };
+    // Ids start at 1: a log whose last id is 0 has no record.
+    let more = lastId > 0;
+    while (more) {
+      const part = await client.fetchReviewRecordPage({ ...after, lastId, perRead });
+      await fed;
+      if (part.length > 0) fed = schedule.ask("feed", read, part);
+      more = part.length === perRead;
+      if (more) after = { afterAt: part[perRead - 1].createdAt, afterId: part[perRead - 1].id };
+    }
+    await fed;
+  } catch (error) {
+    schedule.ask("drop", read).catch(() => {});
+    throw error;
+  }
+  return read;
+}
+
+// The records added after the kept cards are gathered in the worker before
+// they are fed (their order among themselves is not the ids'); more ids than
+// this after the cards (an imported log) are read as every record is, a part
+// at a time in log order, the kept cards still sparing the scheduler the
+// records they were made from.
+const MOST_ADDED = 4 * RECORDS_PER_READ;
+
 // When every studied sentence of the libraries is next due, reading of the
 // study log only what the kept cards were not made from. The signature of
 // the log up to the cards' last record tells whether those records are as
 // they were; if so only the records after it are fetched (none when there
-// are none), else, or when the cards cannot say for some sentence, every
-// record is (up to the last id the signature saw, so that a record added
+// are none, not when there are many), else, or when the cards cannot say for
+// some sentence, every record is, in log order (up to the last id the signature saw, so that a record added
 // meanwhile is left to the next computation rather than counted twice).
 // The schedule's worker does the computing.
 export async function readDueTimes(
@@ -67,12 +112,12 @@ export async function readDueTimes(
   const extent = await schedule.ask("extent");
   const log = logSignature(await client.fetchReviewLogSignature({ keptId: extent?.lastId ?? 0 }));
   const { lastId } = log.whole;
-  if (extent && log.kept === extent.signature) {
+  if (extent && log.kept === extent.signature && lastId - extent.lastId <= MOST_ADDED) {
     const read = await gatherRecords(client, schedule, [extent.lastId, lastId], perRead);
     // Nothing when the cards moved on while the records were fetched.
     const due = await schedule.ask("fromAdded", scheduled, read, log.whole, extent);
     if (due) return due;
   }
-  const read = await gatherRecords(client, schedule, [0, lastId], perRead);
-  return schedule.ask("fromAll", scheduled, read, log.whole);
+  const read = await readEveryRecord(client, schedule, scheduled, lastId, perRead);
+  return schedule.ask("fromAll", read, log.whole);
 }

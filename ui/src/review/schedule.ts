@@ -2,7 +2,7 @@ import type { Grade } from "ts-fsrs";
 import type { LibraryWithMeta, ReviewRecordRow, SentenceInfo } from "../client/types";
 import { sentenceKey } from "../sentences/sentences";
 import { gradeFromTyping } from "./grade";
-import { type LogPosition, ReviewFeed, type Reviews, ScheduledCards } from "./scheduledCards";
+import { type LogPosition, type ReviewFeed, type Reviews, ScheduledCards } from "./scheduledCards";
 
 // One study record of a library as the review schedule reads it.
 export type ReviewRecord = Omit<ReviewRecordRow, "filePath">;
@@ -59,17 +59,6 @@ export function inLogOrder(answers: readonly (readonly ReviewRecordRow[])[]): Re
   return answers.flat().sort((a, b) => a.createdAt - b.createdAt);
 }
 
-function groupBy<T>(items: readonly T[], keyOf: (item: T) => string): Map<string, T[]> {
-  const groups = new Map<string, T[]>();
-  for (const item of items) {
-    const key = keyOf(item);
-    const group = groups.get(key);
-    if (group) group.push(item);
-    else groups.set(key, [item]);
-  }
-  return groups;
-}
-
 // A sentence of the libraries while the records are read: its card key, its
 // length, and what is read of its records.
 interface SentenceEntry<T> {
@@ -105,39 +94,56 @@ function* entriesOf<T>(byLibrary: Map<string, Map<string, SentenceEntry<T>>>) {
 const keysOf = <T>(byLibrary: Map<string, Map<string, SentenceEntry<T>>>) =>
   new Set(Array.from(entriesOf(byLibrary), ({ key }) => key));
 
+// A computation from every study record, read a part at a time in log order
+// (by time, then id): each record is graded and fed to its sentence's card
+// as it comes (records of sentences in no library are left out), checked
+// against the sentence's kept card on the way, and not held after. Only a
+// card a sentence is held while the log is read, whatever its length.
+export class EveryRecordRead {
+  private readonly byLibrary: Map<string, Map<string, SentenceEntry<ReviewFeed>>>;
+
+  constructor(
+    libraries: readonly ScheduledLibrary[],
+    private readonly cards: ScheduledCards,
+  ) {
+    this.byLibrary = sentencesOf(libraries, (key) => cards.feed(key));
+  }
+
+  // The next records of the log, in log order after those added before.
+  add(records: readonly ReviewRecordRow[]): void {
+    for (const record of records) {
+      const entry = this.byLibrary.get(record.filePath)?.get(record.sentenceId);
+      if (entry) entry.read.add(record.createdAt, gradeFromTyping(entry.length, record));
+    }
+  }
+
+  // When every studied sentence of the libraries is next due, the log read
+  // up to `position` (nothing when the records read have no known
+  // position).
+  end(position: LogPosition | undefined): DueTimes {
+    const due = new Map<string, number>();
+    for (const { key, length, read } of entriesOf(this.byLibrary)) {
+      if (read.count === 0) continue;
+      // A feed made by cards.feed() goes on from a kept card only once it
+      // has read the card back.
+      due.set(key, this.cards.dueAfter(key, read, length)!);
+    }
+    this.cards.settle(keysOf(this.byLibrary), position);
+    return due;
+  }
+}
+
 // When every studied sentence of the libraries is next due, from every study
-// record up to `position` (oldest first; records of sentences in no library
-// are left out). Each record is graded and checked against its sentence's
-// kept card as it comes; only the records after those a card was made from
-// are fed to the scheduler, and a sentence whose card turns out to be stale
-// is fed all of its records afresh.
+// record up to `position` (in log order, oldest first).
 export function dueTimesFromAll(
   libraries: readonly ScheduledLibrary[],
   records: readonly ReviewRecordRow[],
   position: LogPosition | undefined,
   cards: ScheduledCards,
 ): DueTimes {
-  const byLibrary = sentencesOf(libraries, (key) => cards.feed(key));
-  for (const record of records) {
-    const entry = byLibrary.get(record.filePath)?.get(record.sentenceId);
-    if (entry) entry.read.add(record.createdAt, gradeFromTyping(entry.length, record));
-  }
-  const due = new Map<string, number>();
-  let grouped: Map<string, ReviewRecordRow[]> | undefined;
-  for (const { key, length, read } of entriesOf(byLibrary)) {
-    if (read.count === 0) continue;
-    let at = cards.dueAfter(key, read, length);
-    if (at === undefined) {
-      grouped ??= groupBy(records, (record) =>
-        keyAmongLibraries(record.filePath, record.sentenceId),
-      );
-      const own = reviewsOf(length, grouped.get(key)!);
-      at = cards.dueAfter(key, new ReviewFeed().addAll(own), length)!;
-    }
-    due.set(key, at);
-  }
-  cards.settle(keysOf(byLibrary), position);
-  return due;
+  const read = new EveryRecordRead(libraries, cards);
+  read.add(records);
+  return read.end(position);
 }
 
 // When every studied sentence of the libraries is next due, from the records

@@ -17,8 +17,15 @@ export interface ScheduleCalls {
   // `read`: a computation's records arrive an answer at a time, so that no
   // task of the page's thread handles all of them at once.
   gather(read: number, records: readonly ReviewRecordRow[]): void;
-  // Forgets the records held for `read` (a computation that ended without
-  // asking for its due times).
+  // Begins the computation `read` from every record of the log, over these
+  // libraries: its records follow a part at a time (feed), in log order.
+  begin(read: number, libraries: readonly ScheduledLibrary[]): void;
+  // Feeds the next part of the log's records to the computation `read`
+  // begun before: a part is fed to the sentences' cards as it comes and not
+  // held, so that neither thread ever holds the whole log.
+  feed(read: number, records: readonly ReviewRecordRow[]): void;
+  // Forgets the records held for `read`, or the computation begun under it
+  // (one that ended without asking for its due times).
   drop(read: number): void;
   // The due times from the records held for `read`, added after the extent
   // `since` (dueTimesFromAdded), or nothing when the cards cannot say or
@@ -29,13 +36,9 @@ export interface ScheduleCalls {
     position: LogPosition,
     since: LogPosition,
   ): DueTimes | undefined;
-  // The due times from the records held for `read`, every record of the log
-  // (dueTimesFromAll).
-  fromAll(
-    libraries: readonly ScheduledLibrary[],
-    read: number,
-    position: LogPosition | undefined,
-  ): DueTimes;
+  // The due times of the computation `read` begun before, every record of
+  // the log up to `position` fed to it.
+  fromAll(read: number, position: LogPosition | undefined): DueTimes;
   // Writes the cards changed since the last write now rather than shortly
   // after.
   keep(): void;

@@ -37,6 +37,21 @@ async function gathered(schedule: ScheduleClient, afterId: number, lastId: numbe
   return read;
 }
 
+// Every record up to `lastId` fed to a new computation as the log answers
+// them in log order, 300 at a time.
+async function fedEvery(schedule: ScheduleClient, lastId: number) {
+  const read = schedule.newRead();
+  await schedule.ask("begin", read, libraries);
+  let after = { afterAt: Number.MIN_SAFE_INTEGER, afterId: 0 };
+  for (;;) {
+    const part = await answers.fetchReviewRecordPage({ ...after, lastId, perRead: 300 });
+    if (part.length === 0) break;
+    await schedule.ask("feed", read, part);
+    after = { afterAt: part.at(-1)!.createdAt, afterId: part.at(-1)!.id };
+  }
+  return read;
+}
+
 // The due times the schedule's own function gives from the log's first
 // `count` records at once, with nothing kept.
 const computed = async (count: number) =>
@@ -48,10 +63,10 @@ const computed = async (count: number) =>
   );
 
 describe("ScheduleClient over its worker's messages", () => {
-  it("answers every record, read a range at a time, with the due times the schedule's function gives", async () => {
+  it("answers every record, fed a part at a time, with the due times the schedule's function gives", async () => {
     const schedule = inProcessSchedule();
-    const read = await gathered(schedule, 0, 1200);
-    const due = await schedule.ask("fromAll", libraries, read, position(1200));
+    const read = await fedEvery(schedule, 1200);
+    const due = await schedule.ask("fromAll", read, position(1200));
     expect(due).toEqual(await computed(1200));
     const libraryOfKey = (key: string) => key.split("\n")[0];
     expect(new Set([...due.keys()].map(libraryOfKey))).toEqual(new Set(["a.yaml", "b.yaml"]));
@@ -59,7 +74,7 @@ describe("ScheduleClient over its worker's messages", () => {
 
   it("answers the records added since its cards alone as every record would", async () => {
     const schedule = inProcessSchedule();
-    await schedule.ask("fromAll", libraries, await gathered(schedule, 0, 1200), position(1200));
+    await schedule.ask("fromAll", await fedEvery(schedule, 1200), position(1200));
     const extent = await schedule.ask("extent");
     expect(extent).toEqual(position(1200));
 
@@ -76,12 +91,7 @@ describe("ScheduleClient over its worker's messages", () => {
   it("hands the cards to the page's storage, and takes them up again when opened with them", async () => {
     const text = heldCardText();
     const first = inProcessSchedule(text);
-    const due = await first.ask(
-      "fromAll",
-      libraries,
-      await gathered(first, 0, 1200),
-      position(1200),
-    );
+    const due = await first.ask("fromAll", await fedEvery(first, 1200), position(1200));
     await first.ask("keep");
     expect(text.text).toContain('"lastId":1200');
 
@@ -96,10 +106,16 @@ describe("ScheduleClient over its worker's messages", () => {
   it.each([
     ["a call it does not know", "toString", [], "the review schedule has no call toString"],
     [
-      "a computation that throws",
+      "a computation never begun",
       "fromAll",
-      [undefined, [], undefined],
-      "libraries is not iterable",
+      [7, undefined],
+      "the review schedule has no computation 7",
+    ],
+    [
+      "records of a computation dropped",
+      "feed",
+      [7, []],
+      "the review schedule has no computation 7",
     ],
   ])("fails the call with what the worker threw, for %s", async (_case, call, args, message) => {
     const schedule = inProcessSchedule();

@@ -1,18 +1,20 @@
 import type { ReviewRecordRow } from "../client/types";
 import { cardStoreOver } from "./pageCardStore";
-import { dueTimesFromAdded, dueTimesFromAll, inLogOrder } from "./schedule";
+import { dueTimesFromAdded, EveryRecordRead, inLogOrder } from "./schedule";
 import type { ScheduleCall, ScheduleCalls, ScheduleMessage, SchedulePort } from "./scheduleCalls";
 import { ScheduledCards } from "./scheduledCards";
 
 // Answers the page's schedule calls arriving at `port` (the worker's side):
 // the cards live here, and every computation is the schedule's own
-// (dueTimesFromAll, dueTimesFromAdded) run on them. The cards' text goes back
+// (EveryRecordRead, dueTimesFromAdded) run on them. The cards' text goes back
 // to the page whenever they change, for its storage.
 export function serveSchedule(port: SchedulePort): void {
   const post = (message: ScheduleMessage) => port.postMessage(message);
   let shared: ScheduledCards | undefined;
   // The answers held for each computation, in the order they came.
   const gathered = new Map<number, (readonly ReviewRecordRow[])[]>();
+  // The computations from every record under way.
+  const everyRecord = new Map<number, EveryRecordRead>();
   const takeRecords = (read: number) => {
     const answers = gathered.get(read) ?? [];
     gathered.delete(read);
@@ -38,8 +40,17 @@ export function serveSchedule(port: SchedulePort): void {
       if (answers) answers.push(records);
       else gathered.set(read, [records]);
     },
+    begin(read, libraries) {
+      everyRecord.set(read, new EveryRecordRead(libraries, cards()));
+    },
+    feed(read, records) {
+      const computation = everyRecord.get(read);
+      if (!computation) throw new Error(`the review schedule has no computation ${read}`);
+      computation.add(records);
+    },
     drop(read) {
       gathered.delete(read);
+      everyRecord.delete(read);
     },
     fromAdded(libraries, read, position, since) {
       const added = takeRecords(read);
@@ -47,8 +58,11 @@ export function serveSchedule(port: SchedulePort): void {
       if (extent?.lastId !== since.lastId || extent.signature !== since.signature) return undefined;
       return dueTimesFromAdded(libraries, added, position, cards());
     },
-    fromAll(libraries, read, position) {
-      return dueTimesFromAll(libraries, takeRecords(read), position, cards());
+    fromAll(read, position) {
+      const computation = everyRecord.get(read);
+      if (!computation) throw new Error(`the review schedule has no computation ${read}`);
+      everyRecord.delete(read);
+      return computation.end(position);
     },
     keep() {
       cards().saveNow();
