@@ -48,12 +48,22 @@ const libraryName = (l) => `lib-${String(l).padStart(3, "0")}.quillora.yaml`;
 async function writeLibraries(directory) {
   await mkdir(directory, { recursive: true });
   for (let l = 0; l < LIBRARIES; l++) {
-    const lines = [`title: Library ${l}`, "description: generated", "sentence_infos:"];
+    const lines = [
+      `title: Library ${l}`,
+      "description: generated",
+      "sentence_infos:",
+    ];
     for (let s = 1; s <= SENTENCES; s++) {
-      lines.push(`  - id: s${s}`, `    text: Sentence ${s} of library ${l}, typed now and then.`);
+      lines.push(
+        `  - id: s${s}`,
+        `    text: Sentence ${s} of library ${l}, typed now and then.`,
+      );
       lines.push(`    translation: 文${s}`);
     }
-    await writeFile(path.join(directory, libraryName(l)), `${lines.join("\n")}\n`);
+    await writeFile(
+      path.join(directory, libraryName(l)),
+      `${lines.join("\n")}\n`,
+    );
   }
 }
 
@@ -68,7 +78,8 @@ async function databaseIn(home) {
     }
   };
   await walk(home);
-  if (found.length !== 1) throw new Error(`no single database below ${home}: ${found}`);
+  if (found.length !== 1)
+    throw new Error(`no single database below ${home}: ${found}`);
   return found[0];
 }
 
@@ -122,7 +133,8 @@ function rendererPids() {
   walk(process.pid);
   return below.filter((pid) => {
     try {
-      if (!commands.has(pid)) commands.set(pid, readFileSync(`/proc/${pid}/cmdline`, "utf8"));
+      if (!commands.has(pid))
+        commands.set(pid, readFileSync(`/proc/${pid}/cmdline`, "utf8"));
       return commands.get(pid).includes("--type=renderer");
     } catch {
       return false;
@@ -150,13 +162,15 @@ async function sampledRss(run) {
     let pids = [];
     for (let i = 0; sampling; i++) {
       if (i % 25 === 0) pids = rendererPids();
-      for (const pid of pids) largest = Math.max(largest, await statusOf(pid, "VmRSS"));
+      for (const pid of pids)
+        largest = Math.max(largest, await statusOf(pid, "VmRSS"));
       await new Promise((resolve) => setTimeout(resolve, 20));
     }
   })();
   const result = await run();
   let peak = 0;
-  for (const pid of rendererPids()) peak = Math.max(peak, await statusOf(pid, "VmHWM"));
+  for (const pid of rendererPids())
+    peak = Math.max(peak, await statusOf(pid, "VmHWM"));
   sampling = false;
   await sampler;
   return { result, largest, peak };
@@ -177,11 +191,17 @@ async function oneRun(url) {
       await page.waitForTimeout(1000);
       const clicked = Date.now();
       await rail("/local_library").click();
-      await page.getByText("ライブラリ一覧").first().waitFor({ timeout: 120_000 });
+      await page
+        .getByText("ライブラリ一覧")
+        .first()
+        .waitFor({ timeout: 120_000 });
       const list = Date.now() - clicked;
       await page.getByText("全文章数").first().waitFor({ timeout: 120_000 });
       const cards = Date.now() - clicked;
-      await page.getByText(/^復習: \d+$/).first().waitFor({ timeout: 600_000 });
+      await page
+        .getByText(/^復習: \d+$/)
+        .first()
+        .waitFor({ timeout: 600_000 });
       const due = Date.now() - clicked;
 
       await page.evaluate(() => localStorage.clear());
