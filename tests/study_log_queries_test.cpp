@@ -291,8 +291,10 @@ TEST(ReviewQueries, ReadEveryRecordInLogOrderAPartAtATime) {
         << c.after_at - day << " " << c.after_id << " " << c.last_id << " " << c.per_read;
   }
   // A row holds the id and what the schedule grades.
-  Json expected = review_row("a.yaml", "s100", 0, 0, 500, day + 100);
+  const Json graded = review_row("a.yaml", "s100", 0, 0, 500, day + 100);
+  Json expected = Json::object();
   expected["id"] = 2;
+  for (const auto& [column, value] : graded.items()) expected[column] = value;
   EXPECT_EQ(run(db, "fetch_review_record_page",
                 {{"afterAt", std::to_string(before_all)}, {"afterId", "0"}, {"lastId", "2"}, {"perRead", "1"}}),
             Json::array({expected}));
