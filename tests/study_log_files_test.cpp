@@ -461,7 +461,9 @@ TEST(ExportStudyLog, ArchiveHoldsTheLogSettingsPreferencesAndManifestAndImportsE
   EXPECT_EQ((*imported)["added"], 2);
   EXPECT_EQ((*imported)["already_present"], 0);
   EXPECT_EQ((*imported)["config"], Json::parse(R"({"library_root_path": "/data/lib", "voice_id": "en-gb"})"));
-  EXPECT_EQ((*imported)["preferences"], Json::parse(R"({"playbackRate": 0.8, "dailyGoal": 30})"));
+  // Keys the exported file did not have come back with their defaults, as a load of it would give.
+  EXPECT_EQ((*imported)["preferences"],
+            Json::parse(R"({"playbackRate": 0.8, "dailyGoal": 30, "zoom": 1.0, "theme": "system"})"));
   EXPECT_EQ(records(fresh), records(source.db));
 }
 

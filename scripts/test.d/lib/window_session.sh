@@ -45,12 +45,13 @@ cleanup_app() {
 
 # The speech service that the application started for a temporary home (and
 # its output module) stays behind after it, often stuck on an utterance that
-# no sound device plays: ends every process whose HOME is that home.
+# no sound device plays: ends every process whose HOME is that home. (stderr
+# is silenced before the read, so a process that ends meanwhile says nothing.)
 stop_speech_service() {  # stop_speech_service HOME
   local environ pid
   [ -n "$1" ] || return 0
   for environ in /proc/[0-9]*/environ; do
-    tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "HOME=$1" || continue
+    tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "HOME=$1" || continue
     pid=${environ#/proc/}
     kill -KILL "${pid%/environ}" 2>/dev/null
   done
