@@ -6,7 +6,10 @@
 // ffmpeg is installed, `ffmpeg -i programme.mp3 -ac 1 -b:a 96k` in the same
 // run. Prints both times and their ratio (goal: at most 1.5), the peak
 // memory of this process (goal: under 150 MiB) and the longest time the
-// progress stood still (goal: under 500 ms).
+// progress stood still (goal: under 500 ms). Then, as the plainest
+// baseline, the same file decoded to the end with FFmpeg's libraries alone
+// (no cutting, no encoding), and how long the preview takes to decode the
+// last sentence's span, which it seeks to instead of decoding the programme.
 //   library_creation_bench [minutes]
 #include <sys/resource.h>
 
@@ -25,6 +28,8 @@
 #include "base/process.hpp"
 #include "domain/library/library_creation.hpp"
 #include "domain/library/media_library.hpp"
+#include "domain/library/media_preview.hpp"
+#include "formats/media/media_audio_reader.hpp"
 #include "formats/sound/sound_decoder.hpp"
 #include "support/temp_dir.hpp"
 
@@ -171,5 +176,38 @@ int main(int argc, char** argv) {
   } else {
     std::printf("ffmpeg: not installed (apt-get install ffmpeg), no ratio\n");
   }
+
+  start = Clock::now();
+  auto reader = MediaAudioReader::open(mp3);
+  if (!reader) {
+    std::fprintf(stderr, "cannot open the programme: %s\n", reader.error().details.c_str());
+    return 1;
+  }
+  std::vector<float> block;
+  std::size_t decoded = 0;
+  for (;;) {
+    block.clear();
+    auto more = (*reader)->read(block, 1 << 16);
+    if (!more) {
+      std::fprintf(stderr, "decoding failed: %s\n", more.error().debug().c_str());
+      return 1;
+    }
+    decoded += block.size();
+    if (!*more) break;
+  }
+  const double decode_only = seconds_since(start);
+  std::printf("decode alone with FFmpeg's libraries: %.2f s (%.0f min of audio)\nratio to it: %.2f\n", decode_only,
+              double(decoded) / (*reader)->sample_rate() / 60, ours / decode_only);
+
+  const NewSentence& last = sentences.back();
+  start = Clock::now();
+  auto span = media_span_as_wav(mp3, *last.start_ms, *last.end_ms);
+  const double preview = seconds_since(start);
+  if (!span) {
+    std::fprintf(stderr, "preview failed: %s\n", span.error().message.c_str());
+    return 1;
+  }
+  std::printf("preview of the last sentence (at %.1f min): %.0f ms for %.1f s of audio\n",
+              double(*last.start_ms) / 60000, preview * 1000, double(*last.end_ms - *last.start_ms) / 1000);
   return 0;
 }

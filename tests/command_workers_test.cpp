@@ -56,6 +56,7 @@ const std::map<std::string, RunsOn> kWhereCommandsRun = {
     {"split_text_into_sentences", RunsOn::AnyWorker},
     {"read_text_file", RunsOn::AnyWorker},
     {"read_subtitles", RunsOn::AnyWorker},
+    {"play_media_span", RunsOn::Audio},
     {"create_library", RunsOn::AnyWorker},
     {"library_creation_progress", RunsOn::Window},
     {"cancel_library_creation", RunsOn::Window},

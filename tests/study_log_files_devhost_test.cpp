@@ -73,8 +73,8 @@ TEST(DevhostBackups, AFailedBackupIsOneLineAndANoticeAndTheDevhostGoesOn) {
 TEST(DevhostFileDialogs, AnswerThePathsGivenOnTheCommandLine) {
   TempDir home;
   auto flags = kQuietFlags;
-  for (const char* flag :
-       {"--pick-folder", "/srv/books", "--pick-file", "/in/other.quillora-backup", "--pick-save", "/out/日本語.csv"}) {
+  for (const char* flag : {"--pick-folder", "/srv/books", "--pick-file", "/in/other.quillora-backup", "--pick-save",
+                           "/out/日本語.csv", "--pick-file", "/in/talk.en.srt"}) {
     flags.emplace_back(flag);
   }
   auto host = DevhostProcess::start(flags, home.path());
@@ -88,6 +88,9 @@ TEST(DevhostFileDialogs, AnswerThePathsGivenOnTheCommandLine) {
       {"plugin:dialog|open", Json::object(), "/srv/books"},
       {"plugin:dialog|open", {{"directory", false}, {"multiple", false}}, "/in/other.quillora-backup"},
       {"plugin:dialog|save", {{"defaultPath", "study-log.csv"}}, "/out/日本語.csv"},
+      // The open dialog's answers come in turn, the last again once all were given.
+      {"plugin:dialog|open", {{"directory", false}}, "/in/talk.en.srt"},
+      {"plugin:dialog|open", {{"directory", false}}, "/in/talk.en.srt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options.dump());

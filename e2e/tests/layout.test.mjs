@@ -7,19 +7,47 @@
 // short label over two lines; and the chart package may show no English.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdir, writeFile } from "node:fs/promises";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { mkdir, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import path from "node:path";
-import { before, describe, it } from "node:test";
+import { after, before, describe, it } from "node:test";
 import { screenshot } from "../support/browser.mjs";
 import { devhostSession } from "../support/session.mjs";
-
-const session = devhostSession();
 
 const sizes = [
   [800, 600],
   [1000, 800],
   [1920, 1080],
 ];
+
+// The material of the create screen's recording tab: a quarter-second tone
+// and subtitles with long sentences, most of them past its end (so that the
+// preview warns too). At each size the dialog answers the recording, then
+// the subtitles.
+const material = mkdtempSync(path.join(tmpdir(), "quillora-e2e-layout-"));
+const recording = path.resolve(
+  import.meta.dirname,
+  "..",
+  "..",
+  "tests",
+  "fixtures",
+  "audio",
+  "tone.wav",
+);
+const subtitlePath = path.join(material, "long.en.srt");
+const longSentence = (n) =>
+  `Sentence number ${n} of the subtitles runs on for quite a while, so that it has to wrap.`;
+writeFileSync(
+  subtitlePath,
+  [1, 2, 3]
+    .map((n) => `${n}\n00:00:0${n - 1},000 --> 00:00:0${n - 1},200\n${longSentence(n)}\n`)
+    .join("\n"),
+);
+const session = devhostSession(
+  sizes.flatMap(() => ["--pick-file", recording, "--pick-file", subtitlePath]),
+);
+after(() => rm(material, { recursive: true, force: true }));
 
 const title = "Sixty characters of library title, to stretch every card wide";
 const sentences = Array.from({ length: 40 }, (_, i) => ({
@@ -314,6 +342,28 @@ describe("layout", () => {
       await look("settings", () => page.getByText("全体設定").waitFor());
       await open("/diagnosis");
       await look("diagnosis", () => page.getByText("バージョン情報").waitFor());
+      await open("/create");
+      const textTab = page.getByRole("tabpanel", { name: "テキストから" });
+      await textTab.getByRole("textbox", { name: "タイトル" }).fill(title);
+      await textTab
+        .getByRole("textbox", { name: "英文" })
+        .fill([1, 2, 3].map(longSentence).join(" "));
+      await textTab.getByRole("button", { name: "文に分ける" }).click();
+      await look("create from text", () =>
+        textTab.getByRole("listitem", { name: "文 3", exact: true }).waitFor(),
+      );
+      await page.getByRole("tab", { name: "音声・動画と字幕から" }).click();
+      const mediaTab = page.getByRole("tabpanel", { name: "音声・動画と字幕から" });
+      await mediaTab.getByRole("button", { name: "音声・動画を選ぶ" }).click();
+      await mediaTab.getByText(recording).waitFor();
+      await mediaTab.getByRole("button", { name: "英語の字幕を選ぶ" }).click();
+      await look("create from a recording", async () => {
+        await mediaTab.getByRole("listitem", { name: "文 3", exact: true }).waitFor();
+        await mediaTab
+          .getByText(/音声・動画の終わり/)
+          .first()
+          .waitFor();
+      });
       await page.close();
       assert.deepEqual(all, []);
     });

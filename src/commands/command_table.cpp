@@ -10,6 +10,7 @@
 #include "commands/library_creation.hpp"
 #include "commands/load_library_files.hpp"
 #include "commands/play.hpp"
+#include "commands/play_media_span.hpp"
 #include "commands/preferences.hpp"
 #include "commands/reveal_library_directory.hpp"
 #include "commands/speak.hpp"
@@ -91,6 +92,10 @@ Dispatcher make_application_dispatcher() {
       command_on<read_text_file>(RunsOn::AnyWorker, "read_text_file", FromJson<ReadTextFileRequest>{"req"}));
   commands.push_back(
       command_on<read_subtitles>(RunsOn::AnyWorker, "read_subtitles", FromJson<ReadSubtitlesRequest>{"req"}));
+  // A sentence's stretch of the chosen recording, decoded and played in order
+  // with the other playbacks.
+  commands.push_back(command_on<play_media_span>(RunsOn::Audio, "play_media_span", Shared<AudioPlayer>{"player"},
+                                                 FromJson<PlayMediaSpanRequest>{"req"}));
   commands.push_back(command_on<create_library>(RunsOn::AnyWorker, "create_library", Handle{},
                                                 Shared<LibraryCreation>{"creation"},
                                                 FromJson<CreateLibraryRequest>{"req"}));

@@ -3,6 +3,7 @@
 #include "base/files.hpp"
 #include "domain/library/library_scan.hpp"
 #include "domain/library/media_library.hpp"
+#include "domain/library/media_preview.hpp"
 #include "domain/library/subtitle_sentences.hpp"
 #include "domain/library/text_sentences.hpp"
 #include "domain/settings/config.hpp"
@@ -105,8 +106,9 @@ std::expected<ReadSubtitlesRequest, std::string> ReadSubtitlesRequest::from_json
   RecordReader reader(value, "struct ReadSubtitlesRequest");
   auto subtitle_path = reader.required<std::string>("subtitle_path");
   auto translation_path = reader.optional<std::string>("translation_path");
+  auto media_path = reader.optional<std::string>("media_path");
   if (auto err = reader.error()) return std::unexpected(*err);
-  return ReadSubtitlesRequest{std::move(subtitle_path), std::move(translation_path)};
+  return ReadSubtitlesRequest{std::move(subtitle_path), std::move(translation_path), std::move(media_path)};
 }
 
 CommandResult<> read_subtitles(const ReadSubtitlesRequest& req) {
@@ -114,6 +116,17 @@ CommandResult<> read_subtitles(const ReadSubtitlesRequest& req) {
   if (req.translation_path) translations = *req.translation_path;
   auto read = read_subtitle_sentences(req.subtitle_path, translations);
   if (!read) return std::unexpected(learner_error(read.error()));
+  // With the recording chosen, the sentences its length leaves out or cuts
+  // are named before the creation, where the learner can still act on them.
+  if (req.media_path) {
+    auto length = media_length_ms(*req.media_path);
+    if (!length) return std::unexpected(learner_error(length.error()));
+    if (*length) {
+      for (std::string& line : past_media_end_warnings(read->sentences, **length)) {
+        read->warnings.push_back(std::move(line));
+      }
+    }
+  }
   Json sentences = Json::array();
   for (TimedSentence& s : read->sentences) {
     Json item = Json::object();

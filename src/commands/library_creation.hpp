@@ -33,6 +33,8 @@ CommandResult<> read_text_file(const ReadTextFileRequest& req);
 struct ReadSubtitlesRequest {
   std::string subtitle_path;
   std::optional<std::string> translation_path;
+  // The recording, once chosen: the sentences it is too short for are warned of.
+  std::optional<std::string> media_path;
   static std::expected<ReadSubtitlesRequest, std::string> from_json(const Json& value);
 };
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "domain/audio/audio_player.hpp"
+#include "formats/sound/wav_file.hpp"
 
 namespace quillora::testing {
 
@@ -28,27 +29,7 @@ inline std::vector<std::int16_t> ramp(std::size_t n, int step) {
 
 // A PCM WAV file holding the samples (interleaved when channels > 1).
 inline std::vector<std::uint8_t> make_wav(const std::vector<std::int16_t>& samples, int rate, int channels) {
-  std::vector<std::uint8_t> out;
-  auto put = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  };
-  auto tag = [&](const char* text) { out.insert(out.end(), text, text + 4); };
-  std::uint32_t data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
-  tag("RIFF");
-  put(36 + data_bytes, 4);
-  tag("WAVE");
-  tag("fmt ");
-  put(16, 4);
-  put(1, 2);  // PCM
-  put(static_cast<std::uint32_t>(channels), 2);
-  put(static_cast<std::uint32_t>(rate), 4);
-  put(static_cast<std::uint32_t>(rate * channels * 2), 4);
-  put(static_cast<std::uint32_t>(channels * 2), 2);
-  put(16, 2);
-  tag("data");
-  put(data_bytes, 4);
-  for (std::int16_t s : samples) put(static_cast<std::uint16_t>(s), 2);
-  return out;
+  return encode_wav(samples, rate, channels);
 }
 
 inline std::vector<std::uint8_t> read_fixture(const std::string& name) {

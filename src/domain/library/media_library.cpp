@@ -87,7 +87,9 @@ class RemovedUnlessKept {
   bool kept_ = false;
 };
 
-CreationError open_error(const MediaAudioReader::OpenError& error) {
+}  // namespace
+
+CreationError media_open_error(const MediaAudioReader::OpenError& error) {
   switch (error.failure) {
     case MediaAudioReader::OpenFailure::NotMedia:
       return {"このファイルは読み込める音声・動画ではありません (" + error.details + ")。"};
@@ -98,6 +100,8 @@ CreationError open_error(const MediaAudioReader::OpenError& error) {
   }
   return {"この音声・動画の音声の形式には対応していません (" + error.details + ")。"};
 }
+
+namespace {
 
 // The decoded audio from `origin` (an absolute sample index) on; what no
 // later clip needs is dropped, so only about one sentence is held at a time.
@@ -160,7 +164,7 @@ CreationResult<std::filesystem::path> write_media_library(const std::filesystem:
     }
   }
   auto reader = MediaAudioReader::open(media);
-  if (!reader) return std::unexpected(open_error(reader.error()));
+  if (!reader) return std::unexpected(media_open_error(reader.error()));
   const std::int64_t rate = (*reader)->sample_rate();
   auto at_ms = [rate](std::int64_t ms) { return static_cast<std::size_t>(ms * rate / 1000); };
   const std::size_t search = at_ms(kCutSearchMs), window = at_ms(kCutWindowMs);

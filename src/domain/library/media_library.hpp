@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "domain/library/library_creation.hpp"
+#include "formats/media/media_audio_reader.hpp"
 
 namespace quillora {
 
@@ -16,6 +17,9 @@ namespace quillora {
 // point, and the length of the stretch measured there.
 inline constexpr std::int64_t kCutSearchMs = 300;
 inline constexpr std::int64_t kCutWindowMs = 20;
+
+// Why a media file could not be opened, in the learner's words.
+CreationError media_open_error(const MediaAudioReader::OpenError& error);
 
 // Decodes the media as a stream, cuts and encodes the clips and writes
 // "<stem>.quillora.zip" into the existing root. Progress counts sentences;

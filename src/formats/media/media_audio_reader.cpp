@@ -57,6 +57,19 @@ struct MediaAudioReader::State {
   bool input_done = false;    // no more packets
   bool decoder_done = false;  // the decoder has given its last frame
   bool flushed = false;       // the resampler has given what it held
+  // After a seek: the time the output is to begin at, until the first frame
+  // has told where decoding began, then the samples still to drop.
+  std::optional<std::int64_t> start_at_ms;
+  std::size_t samples_to_drop = 0;
+
+  // Where a decoded frame begins, in ms from the stream's start, when it says.
+  std::optional<std::int64_t> frame_ms(const AVFrame& decoded) const {
+    const AVStream& chosen = *format.get()->streams[stream];
+    std::int64_t pts = decoded.best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) return std::nullopt;
+    if (chosen.start_time != AV_NOPTS_VALUE) pts -= chosen.start_time;
+    return av_rescale_q(pts, chosen.time_base, AVRational{1, 1000});
+  }
 };
 
 MediaAudioReader::MediaAudioReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -119,6 +132,24 @@ std::optional<std::int64_t> MediaAudioReader::duration_ms() const {
   return state_->format.get()->duration / (AV_TIME_BASE / 1000);
 }
 
+Result<> MediaAudioReader::seek_to_ms(std::int64_t ms) {
+  State& s = *state_;
+  const AVStream& chosen = *s.format.get()->streams[s.stream];
+  std::int64_t target = av_rescale_q(std::max<std::int64_t>(ms, 0), AVRational{1, 1000}, chosen.time_base);
+  if (chosen.start_time != AV_NOPTS_VALUE) target += chosen.start_time;
+  if (int rc = av_seek_frame(s.format.get(), s.stream, target, AVSEEK_FLAG_BACKWARD); rc < 0) {
+    return std::unexpected(Error::io_custom("Unsupported", av_message(rc)));
+  }
+  // Nothing decoded before the seek may come out after it.
+  avcodec_flush_buffers(s.codec.get());
+  swr_close(s.resampler.get());
+  if (int rc = swr_init(s.resampler.get()); rc < 0) return std::unexpected(Error::io_custom("Other", av_message(rc)));
+  s.input_done = s.decoder_done = s.flushed = false;
+  s.start_at_ms = std::max<std::int64_t>(ms, 0);
+  s.samples_to_drop = 0;
+  return {};
+}
+
 Result<bool> MediaAudioReader::read(std::vector<float>& out, std::size_t wanted) {
   State& s = *state_;
   const std::size_t target = out.size() + wanted;
@@ -136,6 +167,18 @@ Result<bool> MediaAudioReader::read(std::vector<float>& out, std::size_t wanted)
       return std::unexpected(Error::io_custom("InvalidData", av_message(converted)));
     }
     out.resize(before + static_cast<std::size_t>(converted));
+    // The first frame after a seek tells how far before the wanted time decoding began.
+    if (frame && s.start_at_ms) {
+      if (auto begins = s.frame_ms(*frame)) {
+        s.samples_to_drop =
+            static_cast<std::size_t>(std::max<std::int64_t>(*s.start_at_ms - *begins, 0) * s.rate / 1000);
+      }
+      s.start_at_ms.reset();
+    }
+    const std::size_t dropped = std::min(s.samples_to_drop, out.size() - before);
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(before),
+              out.begin() + static_cast<std::ptrdiff_t>(before + dropped));
+    s.samples_to_drop -= dropped;
     return {};
   };
 

@@ -33,6 +33,11 @@ class MediaAudioReader {
   int sample_rate() const;
   // The length the file declares, when it declares one.
   std::optional<std::int64_t> duration_ms() const;
+  // Moves to `ms` from the start of the stream: the file is sought to a point
+  // at or before it and what decodes before `ms` is dropped, so that the next
+  // read begins there without decoding the file up to it. Fails for a file
+  // that cannot be sought.
+  Result<> seek_to_ms(std::int64_t ms);
   // Appends up to about `wanted` further samples to out; false at the end of
   // the stream. A broken packet is skipped, as players do.
   Result<bool> read(std::vector<float>& out, std::size_t wanted);

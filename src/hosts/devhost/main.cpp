@@ -1,6 +1,9 @@
 // quillora-devhost: the application's native half without a window, serving
 // the embedded interface and the command bridge over loopback HTTP.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <memory>
 #include <span>
 
 #include "commands/bridge.hpp"
@@ -32,13 +35,16 @@ FolderPicker folder_picker(const Options& options) {
   return [folder = *options.pick_folder](std::function<void(std::optional<std::string>)> done) { done(folder); };
 }
 
-// The file dialogs answer the paths given on the command line at once.
+// The file dialogs answer the paths given on the command line at once: the
+// open dialog each of its paths in turn, then the last one again, so that a
+// test can choose a recording and its subtitles one after the other.
 FileDialogs file_dialogs(const Options& options) {
   FileDialogs dialogs;
-  if (options.pick_file) {
-    dialogs.pick_file = [file = *options.pick_file](const std::vector<FileFilter>&,
-                                                    std::function<void(std::optional<std::string>)> done) {
-      done(file);
+  if (!options.pick_files.empty()) {
+    auto asked = std::make_shared<std::atomic<std::size_t>>(0);
+    dialogs.pick_file = [files = options.pick_files, asked](const std::vector<FileFilter>&,
+                                                            std::function<void(std::optional<std::string>)> done) {
+      done(files[std::min(asked->fetch_add(1), files.size() - 1)]);
     };
   }
   if (options.pick_save) {

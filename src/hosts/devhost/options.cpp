@@ -7,7 +7,7 @@ namespace quillora::devhost {
 
 const char* const kUsage =
     "usage: quillora-devhost [--port N] [--speech system|fake] [--audio system|null]\n"
-    "                        [--no-config-dir] [--pick-folder PATH] [--pick-file PATH]\n"
+    "                        [--no-config-dir] [--pick-folder PATH] [--pick-file PATH]...\n"
     "                        [--pick-save PATH]\n";
 
 namespace {
@@ -71,10 +71,14 @@ std::expected<Options, std::string> parse_options(std::span<const char* const> a
       auto text = value();
       if (!text) return std::unexpected(text.error());
       options.pick_folder = std::string(*text);
-    } else if (name == "--pick-file" || name == "--pick-save") {
+    } else if (name == "--pick-file") {
       auto text = value();
       if (!text) return std::unexpected(text.error());
-      (name == "--pick-file" ? options.pick_file : options.pick_save) = std::string(*text);
+      options.pick_files.emplace_back(*text);
+    } else if (name == "--pick-save") {
+      auto text = value();
+      if (!text) return std::unexpected(text.error());
+      options.pick_save = std::string(*text);
     } else {
       return std::unexpected("unknown argument \"" + std::string(arg) + "\"");
     }

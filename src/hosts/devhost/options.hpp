@@ -1,6 +1,6 @@
 // The devhost's command line:
 //   quillora-devhost [--port N] [--speech system|fake] [--audio system|null]
-//                    [--no-config-dir] [--pick-folder PATH] [--pick-file PATH] [--pick-save PATH]
+//                    [--no-config-dir] [--pick-folder PATH] [--pick-file PATH]... [--pick-save PATH]
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quillora::devhost {
 
@@ -17,8 +18,10 @@ struct Options {
   bool null_audio = false;
   bool no_config_dir = false;
   std::optional<std::string> pick_folder;  // absent: the folder picker answers nothing
-  std::optional<std::string> pick_file;    // the open-file dialog's answer; absent: nothing
-  std::optional<std::string> pick_save;    // the save dialog's answer; absent: nothing
+  // The open-file dialog's answers, one per dialog in turn (the last again
+  // once all were given); empty: nothing.
+  std::vector<std::string> pick_files;
+  std::optional<std::string> pick_save;  // the save dialog's answer; absent: nothing
 };
 
 // Reads the arguments after the program name; the error says what is wrong.

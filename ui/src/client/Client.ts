@@ -28,6 +28,7 @@ import type {
   ReviewRecordRow,
   PlayRequest,
   ReadSubtitlesRequest,
+  PlayMediaSpanRequest,
   ReadSubtitlesResponse,
   RecentMistakePosition,
   SaveConfigRequest,
@@ -84,6 +85,7 @@ export interface Client {
     args: SplitTextIntoSentencesRequest,
   ): Promise<SplitTextIntoSentencesResponse>;
   readSubtitles(args: ReadSubtitlesRequest): Promise<ReadSubtitlesResponse>;
+  playMediaSpan(args: PlayMediaSpanRequest): Promise<unknown>;
   createLibrary(args: CreateLibraryRequest): Promise<CreateLibraryResponse>;
   libraryCreationProgress(args: Empty): Promise<LibraryCreationProgress>;
   cancelLibraryCreation(args: Empty): Promise<unknown>;

@@ -127,9 +127,20 @@ const envelopes: Record<MethodName, [args: object | undefined, command: string, 
     { req: { text: "One. Two.", translations: null } },
   ],
   readSubtitles: [
-    { subtitlePath: "/m/a.en.srt", translationPath: "/m/a.ja.srt" },
+    { subtitlePath: "/m/a.en.srt", translationPath: "/m/a.ja.srt", mediaPath: "/m/a.mp4" },
     "read_subtitles",
-    { req: { subtitle_path: "/m/a.en.srt", translation_path: "/m/a.ja.srt" } },
+    {
+      req: {
+        subtitle_path: "/m/a.en.srt",
+        translation_path: "/m/a.ja.srt",
+        media_path: "/m/a.mp4",
+      },
+    },
+  ],
+  playMediaSpan: [
+    { mediaPath: "/m/a.mp4", startMs: 1200, endMs: 2300 },
+    "play_media_span",
+    { req: { media_path: "/m/a.mp4", start_ms: 1200, end_ms: 2300 } },
   ],
   createLibrary: [
     {

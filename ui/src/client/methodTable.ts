@@ -81,7 +81,9 @@ export const clientMethods = {
   // Making a library: the sentences of a text or of subtitle files (pure
   // reads, kept per input), the creation itself and its progress.
   splitTextIntoSentences: cached(command("split_text_into_sentences"), "text", "translations"),
-  readSubtitles: cached(command("read_subtitles"), "subtitlePath", "translationPath"),
+  readSubtitles: cached(command("read_subtitles"), "subtitlePath", "translationPath", "mediaPath"),
+  // A sentence's stretch of the chosen recording, heard in the preview.
+  playMediaSpan: command("play_media_span"),
   createLibrary: command("create_library"),
   libraryCreationProgress: cached(command("library_creation_progress")),
   cancelLibraryCreation: command("cancel_library_creation"),

@@ -363,6 +363,14 @@ export interface SplitTextIntoSentencesResponse {
 export interface ReadSubtitlesRequest {
   subtitlePath: string;
   translationPath: string | null;
+  // The recording, once chosen: the sentences it is too short for are warned of.
+  mediaPath: string | null;
+}
+
+export interface PlayMediaSpanRequest {
+  mediaPath: string;
+  startMs: number;
+  endMs: number;
 }
 
 export interface TimedSentence {

@@ -302,6 +302,7 @@ describe("from a recording with subtitles", { timeout: 20_000 }, () => {
       expect(readSubtitles).toHaveBeenLastCalledWith({
         subtitlePath: "/v/talk.en.srt",
         translationPath: "/v/talk.ja.vtt",
+        mediaPath: "/v/talk.mp4",
       }),
     );
     await waitFor(() => expect(rows(tab)).toHaveLength(2));
@@ -319,6 +320,51 @@ describe("from a recording with subtitles", { timeout: 20_000 }, () => {
     );
     expect(offered[0]).toContain("mkv");
     expect(offered[1]).toEqual(["srt", "vtt"]);
+  });
+
+  it("plays a sentence's span of the recording once chosen, and says why it could not", async () => {
+    dialogAnswers("/v/talk.en.srt", "/v/talk.mp4");
+    const readSubtitles = vi.fn(() => Promise.resolve(subtitles));
+    const playMediaSpan = vi
+      .fn()
+      .mockResolvedValueOnce({})
+      .mockRejectedValueOnce({ name: "Generic", message: "the media file is missing" });
+    show({ readSubtitles, playMediaSpan });
+    const tab = await panel("音声・動画と字幕から");
+    fireEvent.click(button(tab, "英語の字幕を選ぶ"));
+    await waitFor(() => expect(rows(tab)).toHaveLength(2));
+    const playButton = (n: number) =>
+      within(row(tab, n)).queryByRole("button", { name: "この部分を再生", ...quick });
+    // Without a recording there is nothing to hear.
+    expect(playButton(1)).toBeNull();
+
+    // Choosing it reads the subtitles again against its length.
+    fireEvent.click(button(tab, "音声・動画を選ぶ"));
+    await waitFor(() =>
+      expect(readSubtitles).toHaveBeenLastCalledWith({
+        subtitlePath: "/v/talk.en.srt",
+        translationPath: null,
+        mediaPath: "/v/talk.mp4",
+      }),
+    );
+    await waitFor(() => expect(playButton(2)).not.toBeNull());
+    fireEvent.click(playButton(2)!);
+    expect(playMediaSpan).toHaveBeenCalledWith({
+      mediaPath: "/v/talk.mp4",
+      startMs: 4000,
+      endMs: 65_050,
+    });
+    expect(within(tab).queryByText(/再生できませんでした/)).toBeNull();
+
+    fireEvent.click(playButton(1)!);
+    expect(playMediaSpan).toHaveBeenLastCalledWith({
+      mediaPath: "/v/talk.mp4",
+      startMs: 1200,
+      endMs: 3400,
+    });
+    expect(
+      await within(tab).findByText("再生できませんでした: the media file is missing"),
+    ).toBeInTheDocument();
   });
 
   it("waits for the recording before creating", async () => {

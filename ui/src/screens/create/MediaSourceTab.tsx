@@ -22,8 +22,9 @@ interface Chosen {
 
 // A library from a recording or a video with its English subtitles, and
 // optionally Japanese subtitles for the translations. The subtitles are read
-// as soon as they are chosen; the learner checks and edits the sentences with
-// their times, then the library is made with one clip per sentence.
+// as soon as they are chosen (and again with the recording, once chosen); the
+// learner checks, hears and edits the sentences with their times, then the
+// library is made with one clip per sentence.
 export function MediaSourceTab() {
   const log = useLog();
   const [title, setTitle] = useState("");
@@ -37,10 +38,16 @@ export function MediaSourceTab() {
   const creation = useLibraryCreation();
   const { query } = subtitles;
 
-  // Reads the subtitles of this choice (again, when the same files are chosen again).
+  // Reads the subtitles of this choice (again, when the same files are chosen
+  // again), with the recording when chosen, which warns of the sentences it
+  // is too short for.
   const readSubtitles = (next: Chosen) => {
     if (next.subtitles !== null) {
-      subtitles.ask({ subtitlePath: next.subtitles, translationPath: next.translations });
+      subtitles.ask({
+        subtitlePath: next.subtitles,
+        translationPath: next.translations,
+        mediaPath: next.media,
+      });
     }
   };
 
@@ -52,7 +59,7 @@ export function MediaSourceTab() {
         const next = { ...chosen, [part]: path };
         setChosen(next);
         if (part === "media" && title.trim() === "") setTitle(titleFromPath(path));
-        if (part !== "media") readSubtitles(next);
+        readSubtitles(next);
       },
       (error: unknown) => {
         log.error(error);

@@ -1,8 +1,12 @@
+import Alert from "@mui/material/Alert";
 import List from "@mui/material/List";
 import Pagination from "@mui/material/Pagination";
 import Stack from "@mui/material/Stack";
 import Typography from "@mui/material/Typography";
 import { useCallback, useState } from "react";
+import { useClient } from "../../client/ClientContext";
+import { failureText } from "../../client/failureText";
+import { useLog } from "../../client/LogContext";
 import type { NewSentence } from "../../client/types";
 import { RaisedCard } from "../../shell/RaisedCard";
 import { CreationPanel } from "./CreationPanel";
@@ -64,6 +68,24 @@ export function SentenceDraft({
     (key: number) => setSentences((all) => all.filter((s) => s.key !== key)),
     [],
   );
+  const client = useClient();
+  const log = useLog();
+  const [playFailure, setPlayFailure] = useState<string>();
+  // Each row of a recording's sentences plays its span of the recording.
+  const play = useCallback(
+    (sentence: DraftSentence) => {
+      if (mediaPath === null || sentence.startMs === undefined || sentence.endMs === undefined)
+        return;
+      setPlayFailure(undefined);
+      client
+        .playMediaSpan({ mediaPath, startMs: sentence.startMs, endMs: sentence.endMs })
+        .catch((error: unknown) => {
+          log.error(error);
+          setPlayFailure(`再生できませんでした: ${failureText(error)}`);
+        });
+    },
+    [client, log, mediaPath],
+  );
   const [page, setPage] = useState(1);
   const pageCount = Math.max(1, Math.ceil(sentences.length / sentencesPerPage));
   // Removing the last sentences of the last page shows the page before.
@@ -84,6 +106,11 @@ export function SentenceDraft({
             />
           )}
         </Stack>
+        {playFailure && (
+          <Alert severity="error" role="alert" sx={{ mx: 2 }}>
+            {playFailure}
+          </Alert>
+        )}
         <List dense aria-label="文の一覧" sx={{ maxHeight: "60vh", overflow: "auto" }}>
           {sentences.slice(first, first + sentencesPerPage).map((sentence, index) => (
             <SentenceRow
@@ -92,6 +119,7 @@ export function SentenceDraft({
               sentence={sentence}
               onChange={change}
               onRemove={remove}
+              onPlay={timed ? play : undefined}
             />
           ))}
         </List>

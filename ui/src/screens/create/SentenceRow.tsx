@@ -1,6 +1,7 @@
 import CheckIcon from "@mui/icons-material/Check";
 import DeleteOutlinedIcon from "@mui/icons-material/DeleteOutlined";
 import EditOutlinedIcon from "@mui/icons-material/EditOutlined";
+import PlayArrowOutlinedIcon from "@mui/icons-material/PlayArrowOutlined";
 import IconButton from "@mui/material/IconButton";
 import ListItem from "@mui/material/ListItem";
 import Stack from "@mui/material/Stack";
@@ -20,6 +21,8 @@ export interface SentenceRowProps {
   sentence: DraftSentence;
   onChange: (key: number, change: Partial<NewSentence>) => void;
   onRemove: (key: number) => void;
+  // Plays the sentence's span of the recording; absent, the row has no play button.
+  onPlay?: (sentence: DraftSentence) => void;
 }
 
 // One numbered sentence of the preview: its span in the media when it has
@@ -31,8 +34,13 @@ export const SentenceRow = memo(function SentenceRow({
   sentence,
   onChange,
   onRemove,
+  onPlay,
 }: SentenceRowProps) {
   const [editing, setEditing] = useState(false);
+  const timed = sentence.startMs !== undefined && sentence.endMs !== undefined;
+  const playable = onPlay !== undefined && timed;
+  // Room on the right for the buttons laid over the row.
+  const buttonsRoom = playable ? 15 : 10;
   const blank = sentence.text.trim() === "";
   const label = `文 ${number}`;
   return (
@@ -42,6 +50,15 @@ export const SentenceRow = memo(function SentenceRow({
       sx={{ alignItems: "flex-start", gap: 2 }}
       secondaryAction={
         <Stack direction="row">
+          {playable && (
+            <IconButton
+              title="この部分を再生"
+              aria-label="この部分を再生"
+              onClick={() => onPlay(sentence)}
+            >
+              <PlayArrowOutlinedIcon />
+            </IconButton>
+          )}
           {editing ? (
             <IconButton
               title="編集を終える"
@@ -68,7 +85,7 @@ export const SentenceRow = memo(function SentenceRow({
         </Typography>
       )}
       {editing ? (
-        <Stack spacing={1} sx={{ flexGrow: 1, pr: 10 }}>
+        <Stack spacing={1} sx={{ flexGrow: 1, pr: buttonsRoom }}>
           <TextField
             size="small"
             label="英文"
@@ -85,7 +102,7 @@ export const SentenceRow = memo(function SentenceRow({
           />
         </Stack>
       ) : (
-        <Stack sx={{ flexGrow: 1, pr: 10 }}>
+        <Stack sx={{ flexGrow: 1, pr: buttonsRoom }}>
           <Typography color={blank ? "error" : undefined}>
             {blank ? "（英文が空です）" : sentence.text}
           </Typography>
