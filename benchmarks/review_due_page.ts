@@ -7,15 +7,24 @@
 // the computation. What the database does for them is not: it is native.
 import type { Client } from "../ui/src/client/Client";
 import { toCamelKeys } from "../ui/src/client/keys";
-import type { LibraryWithMeta, ReviewRecordRow } from "../ui/src/client/types";
-import { CARDS_STORAGE_KEY } from "../ui/src/review/pageCardStore";
-import { readDueTimes } from "../ui/src/review/readDueTimes";
+import type {
+  LibraryWithMeta,
+  RecordPageArgs,
+  RecordRangeArgs,
+  ReviewRecordRow,
+} from "../ui/src/client/types";
+import { CARDS_STORAGE_KEY } from "../ui/src/review/cardText";
 import {
-  dueSentencesOfLibrary,
   keepScheduledCards,
+  pageSchedule,
   readScheduledCards,
-  sharedCards,
-} from "../ui/src/review/schedule";
+} from "../ui/src/review/pageSchedule";
+import {
+  RECORDS_PER_READ,
+  readDueTimes,
+  recordReads,
+} from "../ui/src/review/readDueTimes";
+import { dueSentencesOfLibrary } from "../ui/src/review/schedule";
 import { studyHistory } from "../ui/src/test/studyHistory";
 import { studyLogClient } from "../ui/src/test/studyLog";
 
@@ -55,43 +64,96 @@ function records(count: number, changeFirst = false): ReviewRecordRow[] {
 }
 
 // A client answering the two review queries from `log` with the texts
-// written beforehand for the kept cards' extent as it stands.
+// written beforehand for the kept cards' extent as it stands, each answer
+// in a task of its own, as the bridge delivers them.
 async function clientOf(log: ReviewRecordRow[]) {
   const answers = studyLogClient(log);
-  const keptId = sharedCards.extent()?.lastId ?? 0;
+  const keptId = (await pageSchedule().ask("extent"))?.lastId ?? 0;
   const signature = snakeText(
     await answers.fetchReviewLogSignature({ keptId }),
   );
   const lastId = log.length;
-  const texts = new Map<number, string>();
-  for (const afterId of new Set([keptId, 0])) {
+  const texts = new Map<string, string>();
+  const rangeKey = ({ afterId, lastId }: RecordRangeArgs) =>
+    `${afterId} ${lastId}`;
+  for (const range of recordReads(keptId, lastId)) {
     texts.set(
-      afterId,
-      snakeText(await answers.fetchReviewRecords({ afterId, lastId })),
+      rangeKey(range),
+      snakeText(await answers.fetchReviewRecords(range)),
     );
   }
-  const rows = (text: string) => {
+  // Every record in log order, a part at a time, each part's text by the
+  // record it follows.
+  const pageKey = ({ afterAt, afterId }: RecordPageArgs) =>
+    `${afterAt} ${afterId}`;
+  const pages = new Map<string, string>();
+  let after = { afterAt: Number.MIN_SAFE_INTEGER, afterId: 0 };
+  for (;;) {
+    const args = { ...after, lastId, perRead: RECORDS_PER_READ };
+    const part = await answers.fetchReviewRecordPage(args);
+    pages.set(pageKey(args), snakeText(part));
+    if (part.length < RECORDS_PER_READ) break;
+    after = { afterAt: part.at(-1)!.createdAt, afterId: part.at(-1)!.id };
+  }
+  const rows = async (text: string) => {
+    await new Promise((resolve) => setTimeout(resolve, 0));
     const begin = performance.now();
     const converted = toCamelKeys.conv(JSON.parse(text)) as never;
     rowsTime += performance.now() - begin;
-    return Promise.resolve(converted);
+    return converted;
   };
-  const client: Pick<Client, "fetchReviewLogSignature" | "fetchReviewRecords"> =
-    {
-      fetchReviewLogSignature: () => rows(signature),
-      fetchReviewRecords: ({ afterId }) => rows(texts.get(afterId)!),
-    };
+  const client: Pick<
+    Client,
+    "fetchReviewLogSignature" | "fetchReviewRecords" | "fetchReviewRecordPage"
+  > = {
+    fetchReviewLogSignature: () => rows(signature),
+    fetchReviewRecords: (range) => rows(texts.get(rangeKey(range))!),
+    fetchReviewRecordPage: (args) => rows(pages.get(pageKey(args))!),
+  };
   return client;
 }
 
 // The time spent turning the log's answers into rows since the last timed().
 let rowsTime = 0;
 
-async function timed<T>(run: () => Promise<T>): Promise<[number, T, number]> {
-  rowsTime = 0;
-  const begin = performance.now();
+// The longest task of the page's thread while `run` goes on: a message sent
+// to itself again as soon as it arrives, whose widest gap between two
+// arrivals is the longest the thread was held by anything else.
+async function longestTask<T>(run: () => Promise<T>): Promise<[T, number]> {
+  const channel = new MessageChannel();
+  let last = performance.now();
+  let longest = 0;
+  let running = true;
+  let stopped: () => void = () => {};
+  const ended = new Promise<void>((resolve) => (stopped = resolve));
+  channel.port1.onmessage = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (running) channel.port2.postMessage(0);
+    else stopped();
+  };
+  channel.port2.postMessage(0);
   const result = await run();
-  return [performance.now() - begin, result, rowsTime];
+  running = false;
+  await ended;
+  channel.port1.close();
+  return [result, longest];
+}
+
+async function timed<T>(
+  run: () => Promise<T>,
+): Promise<[number, T, number, number]> {
+  rowsTime = 0;
+  // Begun in a task of its own, after the preparations' one, and bounded by
+  // marks for a trace of the page (see the benchmark).
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  performance.mark("computation begins");
+  const begin = performance.now();
+  const [result, longest] = await longestTask(run);
+  const elapsed = performance.now() - begin;
+  performance.mark("computation ends");
+  return [elapsed, result, rowsTime, longest];
 }
 
 // The reading of the kept cards (at the page's start), then the first
@@ -107,19 +169,22 @@ export async function firstComputation({
   changeFirst?: boolean;
 }) {
   if (forget) localStorage.clear();
+  // Timed to the worker's answer: it reads the cards, the page's thread only
+  // the text it hands over.
   const read = performance.now();
   readScheduledCards();
+  await pageSchedule().ask("extent");
   const readTime = performance.now() - read;
   const client = await clientOf(records(20000 + added, changeFirst));
-  const [first, dueTimes, rows] = await timed(() =>
+  const [first, dueTimes, rows, longest] = await timed(() =>
     readDueTimes(client, [library]),
   );
   const due = dueSentencesOfLibrary(library, dueTimes, history.now).length;
   const keepBegin = performance.now();
-  keepScheduledCards();
+  await keepScheduledCards();
   const keep = performance.now() - keepBegin;
   const kept = localStorage.getItem(CARDS_STORAGE_KEY)?.length ?? 0;
-  return { first, rows, read: readTime, keep, kept, due };
+  return { first, rows, longest, read: readTime, keep, kept, due };
 }
 
 // After a first computation in the same page: `runs` computations with the

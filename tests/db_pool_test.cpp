@@ -51,7 +51,7 @@ TEST_F(PoolTest, EveryConnectionHasForeignKeysAndABusyTimeout) {
     ASSERT_TRUE(c.has_value());
     auto rows = db::fetch_rows(**c, "pragma foreign_keys; pragma busy_timeout");
     ASSERT_TRUE(rows.has_value());
-    EXPECT_EQ(db::rows_to_json(*rows), Json::parse(R"([{"foreign_keys":1},{"timeout":5000}])"));
+    EXPECT_EQ(*rows, Json::parse(R"([{"foreign_keys":1},{"timeout":5000}])"));
     held.push_back(std::move(*c));
   }
 }
@@ -143,7 +143,7 @@ TEST_F(PoolTest, AReturnedConnectionNeverKeepsAnOpenTransaction) {
   auto other = db::Connection::open(path_, db::Connection::Mode::ReadWrite);
   auto rows = db::fetch_rows(*other, "select x from t");
   ASSERT_TRUE(rows.has_value());
-  EXPECT_EQ(db::rows_to_json(*rows), Json::parse(R"([{"x":2}])"));
+  EXPECT_EQ(*rows, Json::parse(R"([{"x":2}])"));
 }
 
 }  // namespace

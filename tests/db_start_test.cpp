@@ -47,7 +47,7 @@ Json query(const std::string& path, const std::string& sql) {
   EXPECT_TRUE(connection.has_value());
   auto rows = db::fetch_rows(*connection, sql);
   EXPECT_TRUE(rows.has_value()) << (rows ? "" : rows.error().debug());
-  return rows ? db::rows_to_json(*rows) : Json();
+  return rows ? *rows : Json();
 }
 
 class DatabaseStart : public ::testing::Test {

@@ -196,11 +196,11 @@ TEST(FetchRecentStudyLogSummaries, TheIndexBoundChangesNothing) {
       auto pool = db.pool().pool.lock();
       auto fast = db::fetch_recent_study_log_summary(**pool, days, now_text);
       ASSERT_TRUE(fast.has_value());
-      Json plain = db::rows_to_json(*db::fetch_rows(
+      Json plain = *db::fetch_rows(
           **(*pool)->acquire(),
           "select date(created_at / 1000, 'unixepoch') as date, count(*) as n from study_logs where julianday('" +
               now_text + "') - julianday(date(created_at / 1000, 'unixepoch')) <= " + std::to_string(days) +
-              " group by date order by date"));
+              " group by date order by date");
       ASSERT_EQ(fast->size(), plain.size()) << days << " " << now_text;
       for (std::size_t i = 0; i < fast->size(); ++i) {
         EXPECT_EQ((*fast)[i].date, plain[i]["date"]);

@@ -101,14 +101,14 @@ TEST(StudyLogCrash, KilledWriterLosesNoReturnedRecord) {
     ASSERT_TRUE(connection.has_value());
     auto check = db::fetch_rows(**connection, "pragma integrity_check");
     ASSERT_TRUE(check.has_value());
-    EXPECT_EQ(db::rows_to_json(*check), Json::parse(R"([{"integrity_check":"ok"}])"));
+    EXPECT_EQ(*check, Json::parse(R"([{"integrity_check":"ok"}])"));
 
     auto rows = db::fetch_rows(**connection, "select created_at, file_path from study_logs order by id");
     ASSERT_TRUE(rows.has_value());
     std::set<std::int64_t> stored;
     for (const auto& row : *rows) {
-      stored.insert(std::get<std::int64_t>(row.find("created_at")->value));
-      EXPECT_EQ(std::get<std::string>(row.find("file_path")->value), "a's library.quillora.yaml");
+      stored.insert(row.at("created_at").get<std::int64_t>());
+      EXPECT_EQ(row.at("file_path"), "a's library.quillora.yaml");
     }
     EXPECT_EQ(stored.size(), rows->size()) << "a record was stored twice";
     for (std::int64_t t : acknowledged) EXPECT_TRUE(stored.contains(t)) << "lost the returned record " << t;

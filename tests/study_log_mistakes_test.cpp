@@ -22,7 +22,7 @@ using testing_support::StudyLogDatabase;
 Json query(db::Connection& connection, const std::string& sql) {
   auto rows = db::fetch_rows(connection, sql);
   EXPECT_TRUE(rows.has_value()) << (rows ? "" : rows.error().debug());
-  return rows ? db::rows_to_json(*rows) : Json();
+  return rows ? *rows : Json();
 }
 
 TEST(MistakesMigration, KeepsTheRecordsOfADatabaseMadeByTheFirstMigrationAlone) {

@@ -249,6 +249,57 @@ TEST(ReviewQueries, ListEveryRecordOldestFirstAndCountLocalDays) {
   }
 }
 
+// Every record read a part at a time in log order (by time, then id), each
+// part after the last record of the one before, up to a last id: a part may
+// end between two records of the same time, and the ids need not follow the
+// times.
+TEST(ReviewQueries, ReadEveryRecordInLogOrderAPartAtATime) {
+  StudyLogDatabase db;
+  const std::int64_t day = at_plus9(2024, 5, 4, 12, 0);
+  // Ids 1 to 5 in this order: log order 2, 4, 3, 5, 1.
+  for (std::int64_t at : {day + 300, day + 100, day + 200, day + 100, day + 200}) {
+    db.add("a.yaml", "s" + std::to_string(at - day), 0, 0, 500, at);
+  }
+  const auto ids_after = [&](std::int64_t after_at, int after_id, int last_id, int per_read) {
+    std::vector<std::int64_t> ids;
+    for (const Json& row : run(db, "fetch_review_record_page",
+                               {{"afterAt", std::to_string(after_at)},
+                                {"afterId", std::to_string(after_id)},
+                                {"lastId", std::to_string(last_id)},
+                                {"perRead", std::to_string(per_read)}})) {
+      ids.push_back(row.at("id").get<std::int64_t>());
+    }
+    return ids;
+  };
+  const std::int64_t before_all = -9007199254740991;
+  struct Case {
+    std::int64_t after_at;
+    int after_id, last_id, per_read;
+    std::vector<std::int64_t> ids;
+  };
+  for (const Case& c : std::vector<Case>{
+           {before_all, 0, 5, 10, {2, 4, 3, 5, 1}},
+           {before_all, 0, 5, 2, {2, 4}},
+           {day + 100, 2, 5, 2, {4, 3}},  // within the first time
+           {day + 100, 4, 5, 2, {3, 5}},
+           {day + 200, 5, 5, 2, {1}},
+           {day + 300, 1, 5, 2, {}},
+           {day + 100, 4, 4, 10, {3, 1}},  // not past the last id
+           {before_all, 0, 0, 10, {}},
+       }) {
+    EXPECT_EQ(ids_after(c.after_at, c.after_id, c.last_id, c.per_read), c.ids)
+        << c.after_at - day << " " << c.after_id << " " << c.last_id << " " << c.per_read;
+  }
+  // A row holds the id and what the schedule grades.
+  const Json graded = review_row("a.yaml", "s100", 0, 0, 500, day + 100);
+  Json expected = Json::object();
+  expected["id"] = 2;
+  for (const auto& [column, value] : graded.items()) expected[column] = value;
+  EXPECT_EQ(run(db, "fetch_review_record_page",
+                {{"afterAt", std::to_string(before_all)}, {"afterId", "0"}, {"lastId", "2"}, {"perRead", "1"}}),
+            Json::array({expected}));
+}
+
 // The two parts of the signature by name; the sums, which SQLite's total() gives as reals, as the
 // whole numbers they must be.
 Json signature(StudyLogDatabase& db, std::int64_t kept_id) {

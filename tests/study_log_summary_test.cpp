@@ -133,7 +133,7 @@ Json query(const std::string& path, const std::string& sql) {
   EXPECT_TRUE(connection.has_value());
   auto rows = db::fetch_rows(*connection, sql);
   EXPECT_TRUE(rows.has_value()) << (rows ? "" : rows.error().debug());
-  return rows ? db::rows_to_json(*rows) : Json(rows.error().debug());
+  return rows ? *rows : Json(rows.error().debug());
 }
 
 // What the summary must hold: the records grouped by UTC day.

@@ -29,14 +29,17 @@ const libraryYaml = [
 
 const day = 24 * 60 * 60 * 1000;
 
-// The ranges of study records a page reads for the review schedule: the id
-// after which it reads, for each read.
+// The study records a page reads for the review schedule: for each read of
+// an id range, the id after which it reads; 0 for a read of every record
+// (in log order, a part at a time: counted at its first part).
 function recordReads(page) {
   const reads = [];
   page.on("request", (request) => {
     if (!new URL(request.url()).pathname.endsWith("/__bridge/fetch_rows_by_query")) return;
-    const range = request.postDataJSON().req.sql.match(/id > '(\d+)' and id <= '(\d+)'/);
+    const { sql } = request.postDataJSON().req;
+    const range = sql.match(/id > '(\d+)' and id <= '(\d+)'/);
     if (range) reads.push(Number(range[1]));
+    if (/or id > '0'\)/.test(sql)) reads.push(0);
   });
   return reads;
 }

@@ -118,7 +118,7 @@ CommandResult<> fetch_rows(Runtime& runtime, CommandEnvPool& shared_pool, const 
   Pool& target = **pool;
   auto rows = runtime.block_on([&] { return db::fetch_rows_by_query(target, req.sql); });
   if (!rows) return std::unexpected(fetch_failed(rows.error()));
-  return db::rows_to_json(*rows);
+  return std::move(*rows);
 }
 
 CommandResult<> fetch_logs(Runtime& runtime, CommandEnvPool& shared_pool, const FetchStudyLogsRequest& req) {

@@ -9,7 +9,7 @@ import { renderFirstScreen } from "./renderFirstScreen";
 import { readScheduleAfterFirstScreen, start } from "./start";
 
 const readScheduledCards = vi.hoisted(() => vi.fn());
-vi.mock("../review/schedule", () => ({ readScheduledCards }));
+vi.mock("../review/pageSchedule", () => ({ readScheduledCards }));
 
 describe("start", () => {
   const diagnose = () =>

@@ -37,7 +37,7 @@ export function readScheduleAfterFirstScreen(queryClient: QueryClient): void {
     if (query.queryHash !== diagnoseHash || query.state.status === "pending") return;
     stop();
     void afterNextPaint()
-      .then(() => import("../review/schedule"))
+      .then(() => import("../review/pageSchedule"))
       .then((m) => m.readScheduledCards());
   });
 }

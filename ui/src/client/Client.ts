@@ -21,8 +21,10 @@ import type {
   LoadConfigResponse,
   LoadLibraryFilesResponse,
   LoadPreferencesResponse,
+  RecordPageArgs,
   RecordRangeArgs,
   ReviewLogSignatureRow,
+  ReviewRecordPageRow,
   ReviewRecordRow,
   PlayRequest,
   ReadSubtitlesRequest,
@@ -69,6 +71,7 @@ export interface Client {
   fetchStudyLogDailySummaries(args: DateRangeArgs): Promise<StudyLogDailySummary[]>;
   fetchTotalStudyLogSummary(args: Empty): Promise<TotalStudyLogSummary[]>;
   fetchReviewRecords(args: RecordRangeArgs): Promise<ReviewRecordRow[]>;
+  fetchReviewRecordPage(args: RecordPageArgs): Promise<ReviewRecordPageRow[]>;
   fetchReviewLogSignature(args: KeptIdArgs): Promise<ReviewLogSignatureRow[]>;
   fetchStudyDayCounts(args: Empty): Promise<StudyDayCount[]>;
   fetchStudyLogDailyMistakeCounts(args: DateRangeArgs): Promise<DailyMistakeCount[]>;

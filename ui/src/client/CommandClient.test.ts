@@ -96,6 +96,33 @@ describe("query methods", () => {
     });
   });
 
+  it("logs the rows of a statistics query, and only the number of the study log's records", async () => {
+    const record = { file_path: "a.yaml", sentence_id: "s1", id: 3 };
+    const bridge = fakeBridge({ fetch_rows_by_query: () => [record, record] });
+    const client = new CommandClient(bridge.invoke, {
+      ...templates,
+      fetch_review_record_page: "SELECT {{afterAt}} {{afterId}} {{lastId}} {{perRead}}",
+    });
+
+    const summary = await client.fetchStudyLogFileSummary({ filePath: "a.yaml" });
+    const part = await client.fetchReviewRecordPage({
+      afterAt: 0,
+      afterId: 0,
+      lastId: 9,
+      perRead: 2,
+    });
+
+    expect(part).toHaveLength(2);
+    expect(
+      vi.mocked(console.log).mock.calls.filter(([text]) => text !== "fetch_rows_by_query"),
+    ).toEqual([
+      ["fetch_study_log_file_summary", expect.any(String), { filePath: "a.yaml" }],
+      ["fetch_rows_by_query response", summary],
+      ["fetch_review_record_page", expect.any(String), expect.any(Object)],
+      ["fetch_rows_by_query response", { rows: 2 }],
+    ]);
+  });
+
   it("passes a failure of fetch_rows_by_query on unchanged", async () => {
     const failure = { name: "Generic", message: "failed to fetch record: syntax error" };
     const bridge = fakeBridge({

@@ -20,7 +20,12 @@ export class CommandClient {
           case "command":
             return commandMethod(route.command, invoke);
           case "query":
-            return queryMethod(route.query, invoke, templates);
+            return queryMethod(
+              route.query,
+              invoke,
+              templates,
+              "bulk" in route ? "row count" : "result",
+            );
           case "plain":
             return plainMethod(route.command, invoke);
         }

@@ -5,16 +5,28 @@ import { type QueryValue, renderQuery } from "./renderQuery";
 
 export type Method<A, R> = (args: A) => Promise<R>;
 
+// What is logged of a result: the result itself, or for a read of many rows
+// their number alone (the console holds on to what it is given, and a bulk
+// read of the study log would stay in memory as long as the page).
+export type ResultLog = "result" | "row count";
+
+const logged = (result: unknown, log: ResultLog) =>
+  log === "row count" && Array.isArray(result) ? { rows: result.length } : result;
+
 // Calls one command through the bridge with the request under "req", logging
-// the call, the converted result or the failure. A failure is passed on as
-// the very value the bridge rejected with.
-export function commandMethod<A extends object, R>(command: string, invoke: Invoke): Method<A, R> {
+// the call, the converted result (as `log` says) or the failure. A failure
+// is passed on as the very value the bridge rejected with.
+export function commandMethod<A extends object, R>(
+  command: string,
+  invoke: Invoke,
+  log: ResultLog = "result",
+): Method<A, R> {
   return (args) => {
     console.log(command, args);
     return callSafely(invoke, command, { req: toSnakeKeys.conv(args) }).then(
       (result) => {
         const converted = toCamelKeys.conv(result) as R;
-        console.log(`${command} response`, converted);
+        console.log(`${command} response`, logged(converted, log));
         return converted;
       },
       (failure: unknown) => {
@@ -31,8 +43,9 @@ export function queryMethod<A extends object, R>(
   query: QueryName,
   invoke: Invoke,
   templates: Partial<Record<QueryName, string>>,
+  log: ResultLog = "result",
 ): Method<A, R> {
-  const fetchRowsByQuery = commandMethod<{ sql: string }, R>("fetch_rows_by_query", invoke);
+  const fetchRowsByQuery = commandMethod<{ sql: string }, R>("fetch_rows_by_query", invoke, log);
   return (args) => {
     const template = templates[query];
     let sql: string;

@@ -53,6 +53,8 @@ describe("queryTemplates", () => {
     afterId: 4,
     lastId: 9,
     keptId: 4,
+    afterAt: 1715300000000,
+    perRead: 5000,
   };
   const present = Object.entries(queryTemplates);
 

@@ -187,6 +187,15 @@ export interface RecordRangeArgs {
   lastId: number;
 }
 
+// Up to `perRead` study records with an id up to `lastId`, in log order (by
+// time, then id) after the record at time `afterAt` with id `afterId`.
+export interface RecordPageArgs {
+  afterAt: number;
+  afterId: number;
+  lastId: number;
+  perRead: number;
+}
+
 // The records with an id up to `keptId` against those after it.
 export interface KeptIdArgs {
   keptId: number;
@@ -235,6 +244,11 @@ export interface ReviewRecordRow {
   mistakeCount?: number | null;
   playbackRate?: number | null;
   phrasePauses?: number | null;
+}
+
+// A study record as the review schedule reads it, with its id.
+export interface ReviewRecordPageRow extends ReviewRecordRow {
+  id: number;
 }
 
 // One part of the study log's signature: the records with an id up to the

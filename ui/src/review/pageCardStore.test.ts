@@ -1,11 +1,7 @@
 import { type Card, createEmptyCard, fsrs, Rating } from "ts-fsrs";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import {
-  CARDS_STORAGE_KEY,
-  pageCardStore,
-  parseKeptCards,
-  serializeKeptCards,
-} from "./pageCardStore";
+import { CARDS_STORAGE_KEY, pageCardText } from "./cardText";
+import { cardStoreOver, parseKeptCards, serializeKeptCards } from "./pageCardStore";
 import type { KeptCard, KeptCards } from "./scheduledCards";
 
 const at = new Date(Date.UTC(2025, 0, 1));
@@ -109,13 +105,15 @@ describe("parseKeptCards", () => {
   });
 });
 
-describe("pageCardStore", () => {
+describe("pageCardText", () => {
   afterEach(() => localStorage.clear());
+  const pageCardStore = cardStoreOver(pageCardText.read(), (text) => pageCardText.write(text));
 
   it("keeps the cards in the page's local storage", () => {
     pageCardStore.save({ cards, extent });
     expect(localStorage.getItem(CARDS_STORAGE_KEY)).toBe(written);
-    expect(plain(pageCardStore.load())).toEqual(plain({ cards, extent }));
+    const read = cardStoreOver(pageCardText.read(), () => {}).load();
+    expect(plain(read)).toEqual(plain({ cards, extent }));
   });
 
   it("leaves no old cards behind when a write fails", () => {

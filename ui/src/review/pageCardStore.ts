@@ -1,10 +1,9 @@
 import { type Card, FSRSVersion, type State } from "ts-fsrs";
 import type { CardStore, KeptCard, KeptCards, LogExtent } from "./scheduledCards";
 
-// The key of the cards in the page's storage, and the format they are written
-// in. Cards of another format, or made by another version of the scheduler,
-// are not reused (one computation from every record makes them again).
-export const CARDS_STORAGE_KEY = "quillora.review.cards";
+// The format the cards are written in. Cards of another format, or made by
+// another version of the scheduler, are not reused (one computation from
+// every record makes them again).
 const FORMAT = `3 ${FSRSVersion}`;
 
 // One card as written: the key, what it was made from (the number of reviews
@@ -146,32 +145,11 @@ export function serializeKeptCards({ cards, extent }: KeptCards): string {
   return JSON.stringify({ format: FORMAT, extent: written, rows });
 }
 
-// The page's local storage, or nothing where the page may not use it.
-function pageStorage(): Storage | undefined {
-  try {
-    return window.localStorage;
-  } catch {
-    return undefined;
-  }
+// A card store over the text the cards were last written as (none when
+// nothing was): `write` is handed each new text.
+export function cardStoreOver(kept: string | null, write: (text: string) => void): CardStore {
+  return {
+    load: () => parseKeptCards(kept),
+    save: (cards) => write(serializeKeptCards(cards)),
+  };
 }
-
-// The cards kept in the page's local storage, which the window keeps from one
-// start to the next. A failed write (the storage full or refused) leaves no
-// cards behind rather than old ones.
-export const pageCardStore: CardStore = {
-  load() {
-    try {
-      return parseKeptCards(pageStorage()?.getItem(CARDS_STORAGE_KEY) ?? null);
-    } catch {
-      return { cards: new Map() };
-    }
-  },
-  save(kept) {
-    const storage = pageStorage();
-    try {
-      storage?.setItem(CARDS_STORAGE_KEY, serializeKeptCards(kept));
-    } catch {
-      storage?.removeItem(CARDS_STORAGE_KEY);
-    }
-  },
-};

@@ -1,11 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
 import type { LibraryWithMeta, ReviewRecordRow } from "../client/types";
-import { libraryOf, textCardStore } from "../test/reviewFixtures";
+import { heldCardText, inProcessSchedule, libraryOf } from "../test/reviewFixtures";
 import { studyLogClient } from "../test/studyLog";
 import { readDueTimes } from "./readDueTimes";
-import { ScheduledCards } from "./scheduledCards";
 
 const DAY = 24 * 60 * 60 * 1000;
+// The time before any record's, after which the first part of the log is read.
+const MIN = Number.MIN_SAFE_INTEGER;
 const start = Date.UTC(2025, 0, 1);
 const text = "The quick brown fox jumps over the dog.";
 
@@ -52,13 +53,13 @@ const changed = (index: number, typed: Partial<ReviewRecordRow>) =>
 interface Start {
   log: ReviewRecordRow[];
   libraries?: LibraryWithMeta[];
-  beforehand?: (store: ReturnType<typeof textCardStore>) => void;
+  beforehand?: (store: ReturnType<typeof heldCardText>) => void;
 }
 
 // Every start after the first, each with the cards the one before kept; the
-// lower bounds (afterId) of the record reads of the last start: none when
-// the kept cards answered alone, the last kept id for the records added
-// after it, 0 for every record.
+// record reads of the last start: none when the kept cards answered alone,
+// the last kept id for the records added after it (a read of an id range),
+// 0 for every record (read in log order).
 const cases: [string, Start[], number[]][] = [
   ["the same log", [{ log: first }], []],
   ["records added since", [{ log: [...first, ...later] }], [8]],
@@ -99,19 +100,30 @@ const cases: [string, Start[], number[]][] = [
 
 // The due times a first computation gives, with nothing kept.
 const fresh = (log: ReviewRecordRow[], listed = libraries) =>
-  readDueTimes(studyLogClient(log), listed, new ScheduledCards());
+  readDueTimes(studyLogClient(log), listed, inProcessSchedule());
 
 describe("readDueTimes with the cards kept by the starts before", () => {
   it.each(cases)("gives for %s what a first computation gives", async (_case, starts, reads) => {
-    const store = textCardStore();
+    const store = heldCardText();
     const run = async ({ log, libraries: listed = libraries, beforehand }: Start) => {
       beforehand?.(store);
       const client = studyLogClient(log);
-      const fetchReviewRecords = vi.fn(client.fetchReviewRecords);
-      const cards = new ScheduledCards(store);
-      const due = await readDueTimes({ ...client, fetchReviewRecords }, listed, cards);
-      cards.saveNow();
-      return { due, reads: fetchReviewRecords.mock.calls.map(([{ afterId }]) => afterId) };
+      const reads: number[] = [];
+      const schedule = inProcessSchedule(store);
+      const spied: typeof client = {
+        ...client,
+        fetchReviewRecords(range) {
+          reads.push(range.afterId);
+          return client.fetchReviewRecords(range);
+        },
+        fetchReviewRecordPage(args) {
+          if (args.afterId === 0) reads.push(0);
+          return client.fetchReviewRecordPage(args);
+        },
+      };
+      const due = await readDueTimes(spied, listed, schedule);
+      await schedule.ask("keep");
+      return { due, reads };
     };
     await run({ log: first });
     let last = await run(starts[0]);
@@ -121,16 +133,62 @@ describe("readDueTimes with the cards kept by the starts before", () => {
     expect(last.reads).toEqual(reads);
   });
 
+  it.each([
+    ["one part", 9, [[MIN, 0]]],
+    // The first part ends between two records of the same time (ids 3 and
+    // 4, day 4); the second one is the last, full: an empty one ends.
+    [
+      "parts ending within a time",
+      5,
+      [
+        [MIN, 0],
+        [start + 4 * DAY, 3],
+      ],
+    ],
+    [
+      "full parts",
+      4,
+      [
+        [MIN, 0],
+        [start + 3 * DAY, 5],
+        [start + 9 * DAY, 1],
+      ],
+    ],
+  ])(
+    "reads every record in log order in %s, and gives what one read of them all gives",
+    async (_case, perRead, afterRecords) => {
+      // Ids in the reverse order of the records' times, so that the log order
+      // is not the ids' order.
+      const log = [...first].reverse();
+      const client = studyLogClient(log);
+      const fetchReviewRecordPage = vi.fn(client.fetchReviewRecordPage);
+      const due = await readDueTimes(
+        { ...client, fetchReviewRecordPage },
+        libraries,
+        inProcessSchedule(),
+        perRead,
+      );
+      expect(due).toEqual(await fresh(log));
+      expect(fetchReviewRecordPage.mock.calls).toEqual(
+        afterRecords.map(([afterAt, afterId]) => [{ afterAt, afterId, lastId: 8, perRead }]),
+      );
+    },
+  );
+
   it("reads only the signature when nothing was added, and every record when nothing is kept", async () => {
     const client = studyLogClient(first);
     const spies = {
       fetchReviewLogSignature: vi.fn(client.fetchReviewLogSignature),
       fetchReviewRecords: vi.fn(client.fetchReviewRecords),
+      fetchReviewRecordPage: vi.fn(client.fetchReviewRecordPage),
     };
-    const cards = new ScheduledCards(textCardStore());
-    await readDueTimes(spies, libraries, cards);
-    await readDueTimes(spies, libraries, cards);
+    const schedule = inProcessSchedule();
+    await readDueTimes(spies, libraries, schedule);
+    await readDueTimes(spies, libraries, schedule);
     expect(spies.fetchReviewLogSignature.mock.calls).toEqual([[{ keptId: 0 }], [{ keptId: 8 }]]);
-    expect(spies.fetchReviewRecords.mock.calls).toEqual([[{ afterId: 0, lastId: 8 }]]);
+    expect(spies.fetchReviewRecords).not.toHaveBeenCalled();
+    expect(spies.fetchReviewRecordPage.mock.calls).toEqual([
+      [{ afterAt: MIN, afterId: 0, lastId: 8, perRead: 5000 }],
+    ]);
   });
 });

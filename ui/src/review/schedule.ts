@@ -2,8 +2,7 @@ import type { Grade } from "ts-fsrs";
 import type { LibraryWithMeta, ReviewRecordRow, SentenceInfo } from "../client/types";
 import { sentenceKey } from "../sentences/sentences";
 import { gradeFromTyping } from "./grade";
-import { pageCardStore } from "./pageCardStore";
-import { type LogPosition, ReviewFeed, type Reviews, ScheduledCards } from "./scheduledCards";
+import { type LogPosition, type ReviewFeed, type Reviews, ScheduledCards } from "./scheduledCards";
 
 // One study record of a library as the review schedule reads it.
 export type ReviewRecord = Omit<ReviewRecordRow, "filePath">;
@@ -12,28 +11,28 @@ export type ReviewRecord = Omit<ReviewRecordRow, "filePath">;
 // (cardKey); a sentence never studied has none.
 export type DueTimes = ReadonlyMap<string, number>;
 
-// The cards of every library's sentences, shared by the screens and kept in
-// the page's storage from one start of the window to the next.
-export const sharedCards = new ScheduledCards(pageCardStore);
-
-// Reads the kept cards ahead of the first due list, while the page waits for
-// the study log, so that the first computation does not.
-export function readScheduledCards(): void {
-  sharedCards.read();
+// What the schedule reads of a library: its path below the library folder
+// and, of each sentence, what its key and its length are made of.
+export interface ScheduledLibrary {
+  relativePath: string;
+  library: { sentenceInfos: readonly Pick<SentenceInfo, "id" | "text">[] };
 }
 
-// Writes the cards made since the last write at once rather than shortly
-// after.
-export function keepScheduledCards(): void {
-  sharedCards.saveNow();
-}
+// The libraries as the schedule reads them, without the rest of what was
+// loaded (translations, audio paths, titles): what is handed to the schedule's
+// worker is copied on the way.
+export const scheduledLibraries = (libraries: readonly LibraryWithMeta[]): ScheduledLibrary[] =>
+  libraries.map(({ relativePath, library }) => ({
+    relativePath,
+    library: { sentenceInfos: library.sentenceInfos.map(({ id, text }) => ({ id, text })) },
+  }));
 
 // The key of a library's sentence (by its key in the library, as study
 // records name it) among the cards of all libraries.
 const keyAmongLibraries = (libraryPath: string, sentenceId: string) =>
   `${libraryPath}\n${sentenceId}`;
 
-export const cardKey = (libraryPath: string, sentence: SentenceInfo) =>
+export const cardKey = (libraryPath: string, sentence: Pick<SentenceInfo, "id" | "text">) =>
   keyAmongLibraries(libraryPath, sentenceKey(sentence));
 
 // The scheduler's reviews of a sentence of this length: each record graded
@@ -51,15 +50,13 @@ export function nextReviewAt(sentenceLength: number, records: readonly ReviewRec
   return new ScheduledCards().dueAt("", reviewsOf(sentenceLength, records), sentenceLength);
 }
 
-function groupBy<T>(items: readonly T[], keyOf: (item: T) => string): Map<string, T[]> {
-  const groups = new Map<string, T[]>();
-  for (const item of items) {
-    const key = keyOf(item);
-    const group = groups.get(key);
-    if (group) group.push(item);
-    else groups.set(key, [item]);
-  }
-  return groups;
+// The records of consecutive id ranges of the log (each answer oldest
+// first, by time then id, the answers in the order of their ranges) in the
+// order the log gives them all at once: by time, then id. The sort keeps
+// the order of records of the same time, which is the order of their ids.
+export function inLogOrder(answers: readonly (readonly ReviewRecordRow[])[]): ReviewRecordRow[] {
+  if (answers.length === 1) return [...answers[0]];
+  return answers.flat().sort((a, b) => a.createdAt - b.createdAt);
 }
 
 // A sentence of the libraries while the records are read: its card key, its
@@ -73,7 +70,7 @@ interface SentenceEntry<T> {
 // The libraries' sentences, each once, by library path and sentence key (so
 // a record finds its sentence without a key being built for it).
 function sentencesOf<T>(
-  libraries: readonly LibraryWithMeta[],
+  libraries: readonly ScheduledLibrary[],
   start: (key: string) => T,
 ): Map<string, Map<string, SentenceEntry<T>>> {
   const byLibrary = new Map<string, Map<string, SentenceEntry<T>>>();
@@ -97,39 +94,56 @@ function* entriesOf<T>(byLibrary: Map<string, Map<string, SentenceEntry<T>>>) {
 const keysOf = <T>(byLibrary: Map<string, Map<string, SentenceEntry<T>>>) =>
   new Set(Array.from(entriesOf(byLibrary), ({ key }) => key));
 
-// When every studied sentence of the libraries is next due, from every study
-// record up to `position` (oldest first; records of sentences in no library
-// are left out). Each record is graded and checked against its sentence's
-// kept card as it comes; only the records after those a card was made from
-// are fed to the scheduler, and a sentence whose card turns out to be stale
-// is fed all of its records afresh.
-export function dueTimesFromAll(
-  libraries: readonly LibraryWithMeta[],
-  records: readonly ReviewRecordRow[],
-  position?: LogPosition,
-  cards = sharedCards,
-): DueTimes {
-  const byLibrary = sentencesOf(libraries, (key) => cards.feed(key));
-  for (const record of records) {
-    const entry = byLibrary.get(record.filePath)?.get(record.sentenceId);
-    if (entry) entry.read.add(record.createdAt, gradeFromTyping(entry.length, record));
+// A computation from every study record, read a part at a time in log order
+// (by time, then id): each record is graded and fed to its sentence's card
+// as it comes (records of sentences in no library are left out), checked
+// against the sentence's kept card on the way, and not held after. Only a
+// card a sentence is held while the log is read, whatever its length.
+export class EveryRecordRead {
+  private readonly byLibrary: Map<string, Map<string, SentenceEntry<ReviewFeed>>>;
+
+  constructor(
+    libraries: readonly ScheduledLibrary[],
+    private readonly cards: ScheduledCards,
+  ) {
+    this.byLibrary = sentencesOf(libraries, (key) => cards.feed(key));
   }
-  const due = new Map<string, number>();
-  let grouped: Map<string, ReviewRecordRow[]> | undefined;
-  for (const { key, length, read } of entriesOf(byLibrary)) {
-    if (read.count === 0) continue;
-    let at = cards.dueAfter(key, read, length);
-    if (at === undefined) {
-      grouped ??= groupBy(records, (record) =>
-        keyAmongLibraries(record.filePath, record.sentenceId),
-      );
-      const own = reviewsOf(length, grouped.get(key)!);
-      at = cards.dueAfter(key, new ReviewFeed().addAll(own), length)!;
+
+  // The next records of the log, in log order after those added before.
+  add(records: readonly ReviewRecordRow[]): void {
+    for (const record of records) {
+      const entry = this.byLibrary.get(record.filePath)?.get(record.sentenceId);
+      if (entry) entry.read.add(record.createdAt, gradeFromTyping(entry.length, record));
     }
-    due.set(key, at);
   }
-  cards.settle(keysOf(byLibrary), position);
-  return due;
+
+  // When every studied sentence of the libraries is next due, the log read
+  // up to `position` (nothing when the records read have no known
+  // position).
+  end(position: LogPosition | undefined): DueTimes {
+    const due = new Map<string, number>();
+    for (const { key, length, read } of entriesOf(this.byLibrary)) {
+      if (read.count === 0) continue;
+      // A feed made by cards.feed() goes on from a kept card only once it
+      // has read the card back.
+      due.set(key, this.cards.dueAfter(key, read, length)!);
+    }
+    this.cards.settle(keysOf(this.byLibrary), position);
+    return due;
+  }
+}
+
+// When every studied sentence of the libraries is next due, from every study
+// record up to `position` (in log order, oldest first).
+export function dueTimesFromAll(
+  libraries: readonly ScheduledLibrary[],
+  records: readonly ReviewRecordRow[],
+  position: LogPosition | undefined,
+  cards: ScheduledCards,
+): DueTimes {
+  const read = new EveryRecordRead(libraries, cards);
+  read.add(records);
+  return read.end(position);
 }
 
 // When every studied sentence of the libraries is next due, from the records
@@ -137,10 +151,10 @@ export function dueTimesFromAll(
 // or nothing when the kept cards cannot say for some sentence (see
 // ScheduledCards.dueAfterExtent) and every record is wanted.
 export function dueTimesFromAdded(
-  libraries: readonly LibraryWithMeta[],
+  libraries: readonly ScheduledLibrary[],
   added: readonly ReviewRecordRow[],
   position: LogPosition,
-  cards = sharedCards,
+  cards: ScheduledCards,
 ): DueTimes | undefined {
   const byLibrary = sentencesOf(libraries, () => ({ at: [] as number[], grade: [] as Grade[] }));
   for (const record of added) {

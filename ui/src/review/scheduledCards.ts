@@ -81,17 +81,40 @@ export interface CardStore {
   save(kept: KeptCards): void;
 }
 
-// A sentence's reviews as they are read, oldest first, checked on the way
-// against the card kept for the sentence: only the reviews after those the
-// card was made from are held (all of them when there is no card).
+// A new card, made from the first review on.
+const emptyCardAt = (at: number) => createEmptyCard(new Date(at));
+
+// A sentence's reviews fed to the scheduler as they are read, oldest first,
+// so that no review is held once it is fed: only a card and the reviews'
+// fingerprint are. The reviews a kept card was made from are checked on the
+// way against it: they are held until it is known whether the card still
+// holds (the same first reviews, unchanged, and its fields readable), and
+// then the card goes on with the reviews after them; otherwise they are fed
+// to a new card. A feed taken up after a kept card's reviews (after())
+// holds none.
 export class ReviewFeed {
-  readonly held: { at: number[]; grade: Grade[] } = { at: [], grade: [] };
+  // The reviews up to the kept card's count, while it is not yet known
+  // whether the card holds for them.
+  private early: { at: number[]; grade: Grade[] } = { at: [], grade: [] };
+  // The card made so far: nothing until the first review not taken from the
+  // kept card.
+  private made?: Card;
+  // The kept card holds for the first reviews (its count, unchanged).
+  private onKept: boolean;
+  // Its fields, read when it was found to hold.
+  private keptCard?: Card;
+  // The kept card went on from (after()) could not be read back.
+  private unreadable = false;
+  // The time of the last review fed.
+  lastAt = NaN;
 
   constructor(
     readonly kept?: KeptCard,
     private readonly hash = new FingerprintHash(),
-    private keptStillHolds = false,
-  ) {}
+    resumed = false,
+  ) {
+    this.onKept = resumed;
+  }
 
   // A feed of the reviews after those the kept card was made from, when the
   // others are known to be unchanged; nothing if its fingerprint cannot be
@@ -107,13 +130,28 @@ export class ReviewFeed {
   }
 
   add(at: number, grade: Grade): void {
-    if (this.kept === undefined || this.hash.count >= this.kept.count) {
-      this.held.at.push(at);
-      this.held.grade.push(grade);
-    }
     this.hash.add(at, grade);
-    if (this.hash.count === this.kept?.count) {
-      this.keptStillHolds = this.hash.value() === this.kept.fingerprint;
+    this.lastAt = at;
+    const kept = this.kept;
+    if (kept === undefined || this.made !== undefined) {
+      this.feed(at, grade);
+    } else if (this.onKept) {
+      this.goOnFromKept(kept);
+      this.feed(at, grade);
+    } else {
+      // Up to the kept card's count.
+      this.early.at.push(at);
+      this.early.grade.push(grade);
+      if (this.hash.count === kept.count) {
+        const card = this.hash.value() === kept.fingerprint ? kept.card() : undefined;
+        if (card) {
+          this.onKept = true;
+          this.keptCard = card;
+          this.early = { at: [], grade: [] };
+        } else {
+          this.feedEarly();
+        }
+      }
     }
   }
 
@@ -122,14 +160,38 @@ export class ReviewFeed {
     return this;
   }
 
-  // Whether the reviews the kept card was made from are still the first
-  // ones, unchanged (same count, same fingerprint).
-  continuesKeptCard(): boolean {
-    return this.keptStillHolds && this.hash.count >= this.kept!.count;
+  // Ends the feed: the card made from its reviews, or the kept card's due
+  // time alone when it holds and no review came after its own ones (the
+  // card stays as it was kept), or nothing when a kept card taken up by
+  // after() cannot be read back.
+  end(): { card: Card } | { keptDue: number } | undefined {
+    if (this.unreadable) return undefined;
+    if (this.made) return { card: this.made };
+    if (this.onKept) return { keptDue: this.kept!.due };
+    this.feedEarly();
+    return this.made ? { card: this.made } : undefined;
   }
 
   fingerprint(): string {
     return this.hash.value();
+  }
+
+  private feed(at: number, grade: Grade): void {
+    this.made = scheduler.next(this.made ?? emptyCardAt(at), new Date(at), grade).card;
+  }
+
+  // The kept card holds: the reviews after its own go on from it.
+  private goOnFromKept(kept: KeptCard): void {
+    this.made = this.keptCard ?? kept.card();
+    this.unreadable = this.made === undefined;
+  }
+
+  // The held reviews fed to a new card.
+  private feedEarly(): void {
+    const { at, grade } = this.early;
+    this.early = { at: [], grade: [] };
+    this.onKept = false;
+    for (let i = 0; i < at.length; i++) this.feed(at[i], grade[i]);
   }
 }
 
@@ -155,31 +217,27 @@ export class ScheduledCards {
   }
 
   // When the sentence under `key`, of `length` characters, is next due after
-  // the reviews read into `feed` (at least one), or nothing when its kept
-  // card turned out to be made from other reviews: a feed without a card
-  // (`new ReviewFeed()`) of all of them is wanted then.
+  // the reviews read into `feed` (at least one), or nothing when the feed
+  // went on from a kept card that cannot be read back (a feed without a card,
+  // `new ReviewFeed()`, of all of them is wanted then).
   dueAfter(key: string, feed: ReviewFeed, length = 0): number | undefined {
-    const { kept, held } = feed;
-    if (kept && !feed.continuesKeptCard()) return undefined;
-    if (kept && held.at.length === 0) {
+    const ended = feed.end();
+    if (!ended) return undefined;
+    if ("keptDue" in ended) {
       // The same grades at another length: the card holds for this one.
+      const kept = feed.kept!;
       if (kept.length !== length) {
         kept.length = length;
         this.saveSoon();
       }
-      return kept.due;
+      return ended.keptDue;
     }
-    let card = kept ? kept.card() : createEmptyCard(new Date(held.at[0]));
-    if (!card) return undefined;
-    for (let i = 0; i < held.at.length; i++) {
-      card = scheduler.next(card, new Date(held.at[i]), held.grade[i]).card;
-    }
-    const made = card;
+    const made = ended.card;
     this.keptCards().cards.set(key, {
       count: feed.count,
       fingerprint: feed.fingerprint(),
       due: made.due.getTime(),
-      lastAt: held.at[held.at.length - 1],
+      lastAt: feed.lastAt,
       length,
       card: () => made,
     });
@@ -190,10 +248,7 @@ export class ScheduledCards {
   // When the sentence under `key`, of `length` characters, is next due after
   // `reviews` (oldest first, at least one).
   dueAt(key: string, reviews: Reviews, length = 0): number {
-    return (
-      this.dueAfter(key, this.feed(key).addAll(reviews), length) ??
-      this.dueAfter(key, new ReviewFeed().addAll(reviews), length)!
-    );
+    return this.dueAfter(key, this.feed(key).addAll(reviews), length)!;
   }
 
   // The extent of the cards, when it is known.

@@ -2,7 +2,7 @@ import type { SentenceInfo } from "../client/types";
 
 // The key a sentence is stored and matched under: its id, or its text when
 // it has none.
-export function sentenceKey(sentence: SentenceInfo): string {
+export function sentenceKey(sentence: Pick<SentenceInfo, "id" | "text">): string {
   return sentence.id ?? sentence.text;
 }
 

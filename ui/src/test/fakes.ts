@@ -44,6 +44,7 @@ export const noStudyRecords: Pick<
   Client,
   | "fetchReviewLogSignature"
   | "fetchReviewRecords"
+  | "fetchReviewRecordPage"
   | "fetchStudyDayCounts"
   | "fetchRecentMistakePositions"
 > = {

@@ -35,11 +35,12 @@ function signaturePart(
 
 // The two review queries of the client, answered from `records` as the
 // database answers them: the signature of the records up to an id and after
-// it, and the records in an id range, oldest first. Records without an id
+// it, the records in an id range, oldest first, and a part of the records in
+// log order after a given one. Records without an id
 // are numbered in the order given.
 export function studyLogClient(
   records: readonly (ReviewRecordRow | LoggedRecord)[],
-): Pick<Client, "fetchReviewLogSignature" | "fetchReviewRecords"> {
+): Pick<Client, "fetchReviewLogSignature" | "fetchReviewRecords" | "fetchReviewRecordPage"> {
   const logged = records.map((record, i) => ({ id: i + 1, ...record }));
   return {
     fetchReviewLogSignature: ({ keptId }) =>
@@ -59,6 +60,16 @@ export function studyLogClient(
           .filter(({ id }) => id > afterId && id <= lastId)
           .sort((a, b) => a.createdAt - b.createdAt || a.id - b.id)
           .map(({ id: _id, ...record }) => record),
+      ),
+    fetchReviewRecordPage: ({ afterAt, afterId, lastId, perRead }) =>
+      Promise.resolve(
+        logged
+          .filter(
+            ({ id, createdAt }) =>
+              id <= lastId && (createdAt > afterAt || (createdAt === afterAt && id > afterId)),
+          )
+          .sort((a, b) => a.createdAt - b.createdAt || a.id - b.id)
+          .slice(0, perRead),
       ),
   };
 }
