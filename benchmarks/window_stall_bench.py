@@ -20,6 +20,9 @@ where there is one, comes then), or from the mapped window for the start:
   silent speech a speech service that accepts connections and never answers
                 (SPEECHD_ADDRESS points at a socket of this program): the
                 first screen's voice listing asks it
+  clip at 0.5x  a library's 6-second clip played at half speed (kept in the
+                preferences): the library list, the library, key 1 for
+                the in-order run, whose first sentence plays on its own
 Prints, for each case, the longest stall (the slowest answer, or the age of
 an answer still missing at the end), the 99th percentile and the number of
 answers over 50 ms.
@@ -39,6 +42,7 @@ import sys
 import tempfile
 import threading
 import time
+import zipfile
 from pathlib import Path
 
 from Xlib import X, display, protocol
@@ -214,6 +218,26 @@ def make_libraries(home):
         shutil.copyfile(FIXTURE, folder / f"library-{i:04d}.quillora.zip")
 
 
+def make_clip_home(work):
+    """A HOME whose library folder holds one ZIP library with a 6-second
+    clip (a tone, through sox and lame) and whose preferences play at 0.5x."""
+    home = os.path.join(work, "clip-home")
+    folder = Path(home) / "quillora"
+    folder.mkdir(parents=True)
+    wav, mp3 = os.path.join(work, "clip.wav"), os.path.join(work, "clip.mp3")
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "1", wav, "synth", "6", "sine", "440"], check=True)
+    subprocess.run(["lame", "--quiet", "-b", "96", wav, mp3], check=True)
+    with zipfile.ZipFile(folder / "A clip.quillora.zip", "w", zipfile.ZIP_STORED) as archive:
+        archive.writestr("quillora.yaml", "title: A clip\ndescription: ''\nsentence_infos:\n"
+                         "  - id: s001\n    text: A tone that lasts six seconds.\n"
+                         "    translation: 6秒の音。\n    audio_path: s001.mp3\n")
+        archive.write(mp3, "s001.mp3")
+    settings = Path(home) / ".config" / "com.quillora.app"
+    settings.mkdir(parents=True)
+    (settings / "preferences.json").write_text('{"playback_rate": 0.5, "daily_goal": 20}\n')
+    return home
+
+
 def one_case(app, home, name, action, extra_env=None, seconds=8.0, settle=2.0):
     process = subprocess.Popen([app], env=environment(home, extra_env), stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
@@ -224,10 +248,17 @@ def one_case(app, home, name, action, extra_env=None, seconds=8.0, settle=2.0):
     time.sleep(settle)  # the first screen's own start is a case of its own
     probe = Probe(window.id)
     probe.start()
-    if action is not None:
-        x, y = action
-        subprocess.run(["xdotool", "mousemove", "--window", str(window.id), str(x), str(y), "click", "1"],
-                       check=False)
+    # An action is a click at (x, y), or steps: clicks, key names and pauses in seconds.
+    for step in ([] if action is None else [action] if isinstance(action[0], int) else action):
+        if isinstance(step, tuple):
+            subprocess.run(["xdotool", "mousemove", "--window", str(window.id), str(step[0]), str(step[1]),
+                            "click", "1"], check=False)
+        elif isinstance(step, str):
+            # To the focused window (the one under the pointer after the click): keys sent
+            # to a window are marked as synthetic, and the web view ignores those.
+            subprocess.run(["xdotool", "key", step], check=False)
+        else:
+            time.sleep(step)
     time.sleep(seconds)
     latencies, missing = probe.finish()
     close_app(process, d, window, home)
@@ -278,6 +309,9 @@ def main(argv):
         report(*one_case(app, home, "silent speech", None,
                          {"SPEECHD_ADDRESS": f"unix_socket:{silent.path}"}, seconds=12.0))
         silent.close()
+        # The first card of the list lies at its top left; key 1 starts the in-order run.
+        report(*one_case(app, make_clip_home(work), "clip at 0.5x",
+                         [RAIL["library list"], 2.0, (220, 240), 2.0, "1"], seconds=16.0))
     return 0
 
 
