@@ -41,31 +41,11 @@ sentence_infos:
 YAML
 }
 
-colour_pixels() {  # colour_pixels SHOT COLOUR GEOMETRY
-  convert "$1" -crop "$3" +repage -fuzz 2% -fill black +opaque "$2" -fill white -opaque "$2" \
-    -colorspace Gray -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
-}
-PAGE_AREA=940x770+60+25
-ANSWER_LINE=760x70+150+330
-has_pixels() { [ "$(colour_pixels "$1" "$2" "$3")" -gt "$4" ]; }
-has_no_pixels() { [ "$(colour_pixels "$1" "$2" "$3")" -lt "$4" ]; }
-PRIMARY="#1976d2"
 # Each takes the colour to look for, then the screenshot (see shot_until).
 shows_home() { has_pixels "$2" "$1" $PAGE_AREA 100000; }
 shows_library_list() { has_pixels "$2" "$1" $PAGE_AREA 2000; }
 shows_untyped_answer() { has_pixels "$2" "$1" $ANSWER_LINE 20; }
 shows_typed_answer() { has_pixels "$2" "$1" $ANSWER_LINE 200; }
-shot_until() {  # shot_until SHOT TEST [ARGS...]
-  local i shot=$1
-  shift
-  for i in $(seq 1 30); do
-    import -window root "$shot" 2>/dev/null
-    "$@" "$shot" && return 0
-    sleep 1
-  done
-  return 1
-}
-key() { xdotool key --delay 150 "$@"; }
 
 stored() {  # stored HOME: the study records, one line each
   sqlite3 "$1/.config/com.quillora.app/database.db" \

@@ -137,19 +137,9 @@ sentence_infos:
     translation: うーん、大丈夫です。
 YAML
 
-# How many pixels of one colour a region of a screenshot holds.
-colour_pixels() {  # colour_pixels SHOT COLOUR GEOMETRY
-  convert "$1" -crop "$3" +repage -fuzz 2% -fill black +opaque "$2" -fill white -opaque "$2" \
-    -colorspace Gray -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
-}
-PAGE_AREA=940x770+60+25
-ANSWER_LINE=760x70+150+330
-has_pixels() { [ "$(colour_pixels "$1" "$2" "$3")" -gt "$4" ]; }  # has_pixels SHOT COLOUR GEOMETRY MORE_THAN
-has_no_pixels() { [ "$(colour_pixels "$1" "$2" "$3")" -lt "$4" ]; }  # has_no_pixels SHOT COLOUR GEOMETRY FEWER_THAN
 # What tells the screens apart: the large icon on the home page, the blue
 # choice buttons of the start panel, the gray progress bar of the library
-# list's card (and no blue).
-PRIMARY="#1976d2"
+# list's card (and no blue); PRIMARY is the theme's blue.
 shows_home() { has_pixels "$1" $PRIMARY $PAGE_AREA 100000; }
 shows_library_list() { has_no_pixels "$1" $PRIMARY $PAGE_AREA 1000 && has_pixels "$1" "#808080" $PAGE_AREA 2000; }
 shows_start_panel() { has_pixels "$1" $PRIMARY $PAGE_AREA 20000 && has_no_pixels "$1" $PRIMARY $PAGE_AREA 100000; }
@@ -162,19 +152,6 @@ shows_typing() {
 shows_untyped_answer() { has_pixels "$1" "#808080" $ANSWER_LINE 20 && has_no_pixels "$1" "#008000" $ANSWER_LINE 1; }
 # The end screen's achievement ring, all orange at 0 %: the sentence took a hint.
 shows_end_screen() { has_pixels "$1" "#ffa500" $PAGE_AREA 5000; }
-# Photographs the window into SHOT until TEST SHOT [ARGS] holds, within 30 s
-# (the page paints a key press a moment after the key).
-shot_until() {  # shot_until SHOT TEST [ARGS...]
-  local i shot=$1
-  shift
-  for i in $(seq 1 30); do
-    import -window root "$shot" 2>/dev/null
-    "$@" "$shot" && return 0
-    sleep 1
-  done
-  return 1
-}
-key() { xdotool key --delay 150 "$@"; }
 
 TEST_HOME="$PRACTICE_HOME"
 LOG3="$WORK/practice.log"

@@ -83,6 +83,31 @@ wait_for_window() {  # prints "<id> <width> <height>" once mapped, within 60 s
   return 1
 }
 
+# How many pixels of one colour a region of a screenshot holds.
+colour_pixels() {  # colour_pixels SHOT COLOUR GEOMETRY
+  convert "$1" -crop "$3" +repage -fuzz 2% -fill black +opaque "$2" -fill white -opaque "$2" \
+    -colorspace Gray -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+}
+PAGE_AREA=940x770+60+25
+ANSWER_LINE=760x70+150+330
+has_pixels() { [ "$(colour_pixels "$1" "$2" "$3")" -gt "$4" ]; }  # has_pixels SHOT COLOUR GEOMETRY MORE_THAN
+has_no_pixels() { [ "$(colour_pixels "$1" "$2" "$3")" -lt "$4" ]; }  # has_no_pixels SHOT COLOUR GEOMETRY FEWER_THAN
+PRIMARY="#1976d2"
+
+# Photographs the window into SHOT until TEST SHOT [ARGS] holds, within 30 s
+# (the page paints a key press a moment after the key).
+shot_until() {  # shot_until SHOT TEST [ARGS...]
+  local i shot=$1
+  shift
+  for i in $(seq 1 30); do
+    import -window root "$shot" 2>/dev/null
+    "$@" "$shot" && return 0
+    sleep 1
+  done
+  return 1
+}
+key() { xdotool key --delay 150 "$@"; }
+
 # Spread of the pixel values of the window's page area (below the menu bar):
 # zero for a blank page.
 page_spread() {  # page_spread SHOT
