@@ -75,6 +75,18 @@ std::expected<int, std::string> daily_goal_in_range(int goal) {
                          std::to_string(goal));
 }
 
+// Stores a value read from the file in `field` once `check` accepts it (and
+// gives its stored form); nothing when the key was absent, the check's
+// message when it refuses the value.
+template <class Value, class Check, class Field>
+std::optional<std::unexpected<std::string>> store_checked(const std::optional<Value>& read, Check check, Field& field) {
+  if (!read) return std::nullopt;
+  auto checked = check(*read);
+  if (!checked) return std::unexpected(checked.error());
+  field = *checked;
+  return std::nullopt;
+}
+
 // Reads the fields; a missing key keeps its default unless the keys are
 // required. The listening aids (pauses, repeats) are optional either way.
 std::expected<Preferences, std::string> decode(const Json& value, bool keys_required) {
@@ -95,31 +107,11 @@ std::expected<Preferences, std::string> decode(const Json& value, bool keys_requ
   auto repeats = reader.optional<int>(kRepeatCountKey);
   if (reader.error()) return std::unexpected(*reader.error());
   preferences.phrase_pauses = phrase_pauses.value_or(false);
-  if (repeats) {
-    auto checked = repeat_count_in_range(*repeats);
-    if (!checked) return std::unexpected(checked.error());
-    preferences.repeat_count = *checked;
-  }
-  if (rate) {
-    auto step = playback_rate_step(*rate);
-    if (!step) return std::unexpected(step.error());
-    preferences.playback_rate = *step;
-  }
-  if (goal) {
-    auto checked = daily_goal_in_range(*goal);
-    if (!checked) return std::unexpected(checked.error());
-    preferences.daily_goal = *checked;
-  }
-  if (zoom) {
-    auto step = zoom_step(*zoom);
-    if (!step) return std::unexpected(step.error());
-    preferences.zoom = *step;
-  }
-  if (theme) {
-    auto named = theme_named(*theme);
-    if (!named) return std::unexpected(named.error());
-    preferences.theme = *named;
-  }
+  if (auto failed = store_checked(repeats, repeat_count_in_range, preferences.repeat_count)) return *failed;
+  if (auto failed = store_checked(rate, playback_rate_step, preferences.playback_rate)) return *failed;
+  if (auto failed = store_checked(goal, daily_goal_in_range, preferences.daily_goal)) return *failed;
+  if (auto failed = store_checked(zoom, zoom_step, preferences.zoom)) return *failed;
+  if (auto failed = store_checked(theme, theme_named, preferences.theme)) return *failed;
   return preferences;
 }
 
