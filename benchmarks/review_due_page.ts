@@ -3,10 +3,16 @@
 // library of 2,000 sentences), against a study log held in the page. The
 // log's answers are written as the bridge hands them to the page (JSON text
 // with the columns' snake_case names) before the clock starts; turning them
-// into rows (parsing, converting the keys, as the client does) is timed with
-// the computation. What the database does for them is not: it is native.
+// into what the client answers (parsing, then the signature's keys
+// converted, the records read into columns, as the client does) is timed
+// with the computation. What the database does for them is not: it is native.
 import type { Client } from "../ui/src/client/Client";
 import { toCamelKeys } from "../ui/src/client/keys";
+import {
+  lastRecordOf,
+  recordColumnsFromBridge,
+  recordRows,
+} from "../ui/src/client/recordColumns";
 import type {
   LibraryWithMeta,
   RecordPageArgs,
@@ -79,7 +85,7 @@ async function clientOf(log: ReviewRecordRow[]) {
   for (const range of recordReads(keptId, lastId)) {
     texts.set(
       rangeKey(range),
-      snakeText(await answers.fetchReviewRecords(range)),
+      snakeText(recordRows(await answers.fetchReviewRecords(range))),
     );
   }
   // Every record in log order, a part at a time, each part's text by the
@@ -91,24 +97,28 @@ async function clientOf(log: ReviewRecordRow[]) {
   for (;;) {
     const args = { ...after, lastId, perRead: RECORDS_PER_READ };
     const part = await answers.fetchReviewRecordPage(args);
-    pages.set(pageKey(args), snakeText(part));
-    if (part.length < RECORDS_PER_READ) break;
-    after = { afterAt: part.at(-1)!.createdAt, afterId: part.at(-1)!.id };
+    pages.set(pageKey(args), snakeText(recordRows(part)));
+    if (part.count < RECORDS_PER_READ) break;
+    const last = lastRecordOf(part);
+    after = { afterAt: last.createdAt, afterId: last.id };
   }
-  const rows = async (text: string) => {
+  const read = async <R>(text: string, convert: (answer: unknown) => R) => {
     await new Promise((resolve) => setTimeout(resolve, 0));
     const begin = performance.now();
-    const converted = toCamelKeys.conv(JSON.parse(text)) as never;
+    const converted = convert(JSON.parse(text));
     rowsTime += performance.now() - begin;
     return converted;
   };
+  const rows = (text: string) =>
+    read(text, (answer) => toCamelKeys.conv(answer) as never);
+  const columns = (text: string) => read(text, recordColumnsFromBridge);
   const client: Pick<
     Client,
     "fetchReviewLogSignature" | "fetchReviewRecords" | "fetchReviewRecordPage"
   > = {
     fetchReviewLogSignature: () => rows(signature),
-    fetchReviewRecords: (range) => rows(texts.get(rangeKey(range))!),
-    fetchReviewRecordPage: (args) => rows(pages.get(pageKey(args))!),
+    fetchReviewRecords: (range) => columns(texts.get(rangeKey(range))!),
+    fetchReviewRecordPage: (args) => columns(pages.get(pageKey(args))!),
   };
   return client;
 }

@@ -24,8 +24,6 @@ import type {
   RecordPageArgs,
   RecordRangeArgs,
   ReviewLogSignatureRow,
-  ReviewRecordPageRow,
-  ReviewRecordRow,
   PlayRequest,
   ReadSubtitlesRequest,
   PlayMediaSpanRequest,
@@ -45,6 +43,7 @@ import type {
   TotalMistakeCount,
   TotalStudyLogSummary,
 } from "./types";
+import type { RecordColumns } from "./recordColumns";
 
 // One method per backend operation. Arguments and results carry camelCase
 // keys; the client converts them for the bridge.
@@ -70,8 +69,9 @@ export interface Client {
   fetchStudyLogFileSummaryDailyStack(args: FileDateRangeArgs): Promise<StudyLogDailySummary[]>;
   fetchStudyLogDailySummaries(args: DateRangeArgs): Promise<StudyLogDailySummary[]>;
   fetchTotalStudyLogSummary(args: Empty): Promise<TotalStudyLogSummary[]>;
-  fetchReviewRecords(args: RecordRangeArgs): Promise<ReviewRecordRow[]>;
-  fetchReviewRecordPage(args: RecordPageArgs): Promise<ReviewRecordPageRow[]>;
+  // The study records in columns (the page's part with their ids).
+  fetchReviewRecords(args: RecordRangeArgs): Promise<RecordColumns>;
+  fetchReviewRecordPage(args: RecordPageArgs): Promise<RecordColumns>;
   fetchReviewLogSignature(args: KeptIdArgs): Promise<ReviewLogSignatureRow[]>;
   fetchStudyDayCounts(args: Empty): Promise<StudyDayCount[]>;
   fetchStudyLogDailyMistakeCounts(args: DateRangeArgs): Promise<DailyMistakeCount[]>;

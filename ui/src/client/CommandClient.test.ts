@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { fakeBridge } from "../test/fakes";
 import { CommandClient } from "./CommandClient";
+import { recordRows } from "./recordColumns";
 
 const templates = {
   fetch_study_log_file_summary:
@@ -112,7 +113,10 @@ describe("query methods", () => {
       perRead: 2,
     });
 
-    expect(part).toHaveLength(2);
+    expect(recordRows(part)).toEqual([
+      expect.objectContaining({ id: 3, filePath: "a.yaml", sentenceId: "s1" }),
+      expect.objectContaining({ id: 3, filePath: "a.yaml", sentenceId: "s1" }),
+    ]);
     expect(
       vi.mocked(console.log).mock.calls.filter(([text]) => text !== "fetch_rows_by_query"),
     ).toEqual([

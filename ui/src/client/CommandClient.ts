@@ -3,6 +3,7 @@ import type { Client } from "./Client";
 import { clientFromTable, type QueryName } from "./methodTable";
 import { commandMethod, plainMethod, queryMethod } from "./methods";
 import { queryTemplates } from "./queryTemplates";
+import { recordColumnsFromBridge } from "./recordColumns";
 
 // The methods of the class below come from the method table.
 export interface CommandClient extends Client {}
@@ -25,6 +26,7 @@ export class CommandClient {
               invoke,
               templates,
               "bulk" in route ? "row count" : "result",
+              "recordColumns" in route ? recordColumnsFromBridge : undefined,
             );
           case "plain":
             return plainMethod(route.command, invoke);

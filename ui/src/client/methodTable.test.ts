@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { fakeBridge } from "../test/fakes";
 import { CommandClient } from "./CommandClient";
-import { type MethodName, methodNames, type QueryName } from "./methodTable";
+import { clientMethods, type MethodName, methodNames, type QueryName } from "./methodTable";
+import { recordColumns } from "./recordColumns";
 
 // Each query's test template names the query and places its arguments, so
 // the SQL text sent shows which template was rendered with which values.
@@ -164,11 +165,19 @@ const envelopes: Record<MethodName, [args: object | undefined, command: string, 
 describe("CommandClient from the method table", () => {
   it.each(methodNames)("%s sends its command with its argument envelope", async (name) => {
     const [args, command, sent] = envelopes[name];
-    const bridge = fakeBridge({ [command]: () => ({ some_key: 1 }) });
+    // The study records' reads answer their rows in columns; every other
+    // method its answer with the keys in camelCase.
+    const inColumns = "recordColumns" in clientMethods[name];
+    const row = { file_path: "a.yaml", sentence_id: "s1", hint_count: 2 };
+    const bridge = fakeBridge({ [command]: () => (inColumns ? [row] : { some_key: 1 }) });
     const client = new CommandClient(bridge.invoke, templates);
 
     const call = client[name] as (args?: object) => Promise<unknown>;
-    await expect(call(args)).resolves.toEqual({ someKey: 1 });
+    await expect(call(args)).resolves.toEqual(
+      inColumns
+        ? recordColumns([{ filePath: "a.yaml", sentenceId: "s1", hintCount: 2 }])
+        : { someKey: 1 },
+    );
 
     expect(bridge.calls).toEqual([{ command, args: sent }]);
   });

@@ -4,7 +4,9 @@ import type { Client } from "./Client";
 // - "command": the command of that name, with the arguments under "req";
 // - "query": a statistics query, rendered from its template and sent as SQL
 //   text to fetch_rows_by_query (a `bulk` one, reading many rows, logs their
-//   number rather than the rows);
+//   number rather than the rows; one read in `recordColumns`, of the study
+//   records, answers them in columns, RecordColumns, read straight from the
+//   bridge's rows);
 // - "plain": the command of that name with an empty argument object, no
 //   request wrapper and no logging.
 // A method whose result the interface keeps in its query cache also names
@@ -30,6 +32,9 @@ const cached = <R extends object, const K extends readonly string[]>(route: R, .
   ({ ...route, keyArgs }) as const;
 // Marks a read of many rows, logged by their number alone.
 const bulk = <R extends object>(route: R) => ({ ...route, bulk: true }) as const;
+// Marks a bulk read of study records answered in columns.
+const recordColumns = <R extends object>(route: R) =>
+  ({ ...bulk(route), recordColumns: true }) as const;
 
 // Every client method, once. The real client, the stub client and the test
 // fakes are all made from this table.
@@ -63,11 +68,11 @@ export const clientMethods = {
   fetchTotalStudyLogSummary: cached(query("fetch_total_study_log_summary")),
   // The review schedule reads the records and the signature together, and
   // the cache keeps the due times it makes of them under the records' key.
-  fetchReviewRecords: bulk(cached(query("fetch_review_records"))),
+  fetchReviewRecords: recordColumns(cached(query("fetch_review_records"))),
   fetchReviewLogSignature: query("fetch_review_log_signature"),
   // The records of a computation from every record, a part at a time: read
   // into the due times' entry, never kept apart.
-  fetchReviewRecordPage: bulk(query("fetch_review_record_page")),
+  fetchReviewRecordPage: recordColumns(query("fetch_review_record_page")),
   fetchStudyDayCounts: cached(query("fetch_study_day_counts")),
   // Keyed like the daily summaries: one entry whatever the range.
   fetchStudyLogDailyMistakeCounts: cached(query("fetch_study_log_daily_mistake_counts")),

@@ -10,24 +10,31 @@ export type Method<A, R> = (args: A) => Promise<R>;
 // read of the study log would stay in memory as long as the page).
 export type ResultLog = "result" | "row count";
 
-const logged = (result: unknown, log: ResultLog) =>
-  log === "row count" && Array.isArray(result) ? { rows: result.length } : result;
+// How the bridge's answer becomes the method's result.
+export type ReadAnswer<R> = (answer: unknown) => R;
+
+const camelCased = <R>(answer: unknown) => toCamelKeys.conv(answer) as R;
+
+const logged = (answer: unknown, result: unknown, log: ResultLog) =>
+  log === "row count" && Array.isArray(answer) ? { rows: answer.length } : result;
 
 // Calls one command through the bridge with the request under "req", logging
-// the call, the converted result (as `log` says) or the failure. A failure
-// is passed on as the very value the bridge rejected with.
+// the call, the result read from the answer (by default with its keys
+// converted to camelCase; as `log` says) or the failure. A failure is passed
+// on as the very value the bridge rejected with.
 export function commandMethod<A extends object, R>(
   command: string,
   invoke: Invoke,
   log: ResultLog = "result",
+  read: ReadAnswer<R> = camelCased,
 ): Method<A, R> {
   return (args) => {
     console.log(command, args);
     return callSafely(invoke, command, { req: toSnakeKeys.conv(args) }).then(
-      (result) => {
-        const converted = toCamelKeys.conv(result) as R;
-        console.log(`${command} response`, logged(converted, log));
-        return converted;
+      (answer) => {
+        const result = read(answer);
+        console.log(`${command} response`, logged(answer, result, log));
+        return result;
       },
       (failure: unknown) => {
         console.error(`${command} error`, failure);
@@ -38,14 +45,21 @@ export function commandMethod<A extends object, R>(
 }
 
 // Runs one statistics query: renders its template with the arguments as SQL
-// string literals and sends the text to fetch_rows_by_query.
+// string literals and sends the text to fetch_rows_by_query; its rows are
+// read as `read` says.
 export function queryMethod<A extends object, R>(
   query: QueryName,
   invoke: Invoke,
   templates: Partial<Record<QueryName, string>>,
   log: ResultLog = "result",
+  read: ReadAnswer<R> = camelCased,
 ): Method<A, R> {
-  const fetchRowsByQuery = commandMethod<{ sql: string }, R>("fetch_rows_by_query", invoke, log);
+  const fetchRowsByQuery = commandMethod<{ sql: string }, R>(
+    "fetch_rows_by_query",
+    invoke,
+    log,
+    read,
+  );
   return (args) => {
     const template = templates[query];
     let sql: string;

@@ -1,7 +1,8 @@
 import type { SchedulePort } from "./scheduleCalls";
 
 // One of two ends joined in this thread: what one end posts arrives at the
-// other as a copy, in a later microtask, as between a page and its worker;
+// other as a copy (the buffers named to transfer moved, as between a page and
+// its worker: unusable at the sending end after), in a later microtask;
 // messages sent before the other end listens wait for it.
 class JoinedEnd implements SchedulePort {
   other?: JoinedEnd;
@@ -17,8 +18,8 @@ class JoinedEnd implements SchedulePort {
     for (const data of this.unread.splice(0)) this.deliver(data);
   }
 
-  postMessage(message: unknown): void {
-    this.other!.deliver(structuredClone(message));
+  postMessage(message: unknown, transfer: Transferable[] = []): void {
+    this.other!.deliver(structuredClone(message, { transfer }));
   }
 
   private deliver(data: unknown): void {

@@ -1,4 +1,5 @@
 import type { Client } from "../client/Client";
+import { buffersOf, lastRecordOf } from "../client/recordColumns";
 import type { LibraryWithMeta, RecordRangeArgs } from "../client/types";
 import { logSignature } from "./logSignature";
 import { pageSchedule } from "./pageSchedule";
@@ -11,8 +12,8 @@ type LogReader = Pick<
 >;
 
 // The study records are read this many at a time: each answer is parsed,
-// converted and handed to the schedule's worker in a task of the page's
-// thread of its own, short whatever the size of the log, and the reads take
+// read into columns and handed over to the schedule's worker (its buffers
+// transferred, not copied) in a task of the page's thread of its own, short whatever the size of the log, and the reads take
 // the database's turn one after the other, so that the screens' own reads
 // wait for one of them at most.
 export const RECORDS_PER_READ = 5000;
@@ -44,7 +45,8 @@ async function gatherRecords(
   const gathered: Promise<void>[] = [];
   try {
     for (const range of recordReads(afterId, lastId, perRead)) {
-      gathered.push(schedule.ask("gather", read, await client.fetchReviewRecords(range)));
+      const records = await client.fetchReviewRecords(range);
+      gathered.push(schedule.askMoving(buffersOf(records), "gather", read, records));
     }
     await Promise.all(gathered);
   } catch (error) {
@@ -75,9 +77,13 @@ async function readEveryRecord(
     while (more) {
       const part = await client.fetchReviewRecordPage({ ...after, lastId, perRead });
       await fed;
-      if (part.length > 0) fed = schedule.ask("feed", read, part);
-      more = part.length === perRead;
-      if (more) after = { afterAt: part[perRead - 1].createdAt, afterId: part[perRead - 1].id };
+      more = part.count === perRead;
+      // Read before the part is handed over: its columns are gone after.
+      if (more) {
+        const last = lastRecordOf(part);
+        after = { afterAt: last.createdAt, afterId: last.id };
+      }
+      if (part.count > 0) fed = schedule.askMoving(buffersOf(part), "feed", read, part);
     }
     await fed;
   } catch (error) {

@@ -1,7 +1,8 @@
 import type { Grade } from "ts-fsrs";
+import { numberReader, type RecordColumns, recordColumns } from "../client/recordColumns";
 import type { LibraryWithMeta, ReviewRecordRow, SentenceInfo } from "../client/types";
 import { sentenceKey } from "../sentences/sentences";
-import { gradeFromTyping } from "./grade";
+import { gradeFromTyping, type TypingOutcome } from "./grade";
 import { type LogPosition, type ReviewFeed, type Reviews, ScheduledCards } from "./scheduledCards";
 
 // One study record of a library as the review schedule reads it.
@@ -109,11 +110,33 @@ export class EveryRecordRead {
     this.byLibrary = sentencesOf(libraries, (key) => cards.feed(key));
   }
 
-  // The next records of the log, in log order after those added before.
-  add(records: readonly ReviewRecordRow[]): void {
-    for (const record of records) {
-      const entry = this.byLibrary.get(record.filePath)?.get(record.sentenceId);
-      if (entry) entry.read.add(record.createdAt, gradeFromTyping(entry.length, record));
+  // The next records of the log, in log order after those added before,
+  // read from their columns: each record's typing is read into one outcome
+  // after another, graded and fed to its sentence's card.
+  add(records: RecordColumns): void {
+    const libraries = records.filePath.values.map((path) => this.byLibrary.get(path));
+    const { at: libraryAt } = records.filePath;
+    const { values: sentenceIds, at: sentenceAt } = records.sentenceId;
+    const { createdAt } = records;
+    const hintCount = numberReader(records.hintCount);
+    const audioCount = numberReader(records.audioCount);
+    const durationMs = numberReader(records.durationMs);
+    const mistakeCount = numberReader(records.mistakeCount);
+    const playbackRate = numberReader(records.playbackRate);
+    const phrasePauses = numberReader(records.phrasePauses);
+    for (let i = 0; i < records.count; i++) {
+      const entry = libraries[libraryAt[i]]?.get(sentenceIds[sentenceAt[i]]);
+      if (!entry) continue;
+      // As the record's row holds them (a null count is read as none).
+      const outcome = {
+        hintCount: hintCount(i),
+        audioCount: audioCount(i),
+        durationMs: durationMs(i),
+        mistakeCount: mistakeCount(i),
+        playbackRate: playbackRate(i),
+        phrasePauses: phrasePauses(i),
+      } as TypingOutcome;
+      entry.read.add(createdAt[i], gradeFromTyping(entry.length, outcome));
     }
   }
 
@@ -142,7 +165,7 @@ export function dueTimesFromAll(
   cards: ScheduledCards,
 ): DueTimes {
   const read = new EveryRecordRead(libraries, cards);
-  read.add(records);
+  read.add(recordColumns(records));
   return read.end(position);
 }
 

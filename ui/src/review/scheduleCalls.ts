@@ -1,4 +1,4 @@
-import type { ReviewRecordRow } from "../client/types";
+import type { RecordColumns } from "../client/recordColumns";
 import type { DueTimes, ScheduledLibrary } from "./schedule";
 import type { LogPosition } from "./scheduledCards";
 
@@ -16,14 +16,14 @@ export interface ScheduleCalls {
   // Holds `records`, one answer of the study log, for the computation
   // `read`: a computation's records arrive an answer at a time, so that no
   // task of the page's thread handles all of them at once.
-  gather(read: number, records: readonly ReviewRecordRow[]): void;
+  gather(read: number, records: RecordColumns): void;
   // Begins the computation `read` from every record of the log, over these
   // libraries: its records follow a part at a time (feed), in log order.
   begin(read: number, libraries: readonly ScheduledLibrary[]): void;
   // Feeds the next part of the log's records to the computation `read`
   // begun before: a part is fed to the sentences' cards as it comes and not
   // held, so that neither thread ever holds the whole log.
-  feed(read: number, records: readonly ReviewRecordRow[]): void;
+  feed(read: number, records: RecordColumns): void;
   // Forgets the records held for `read`, or the computation begun under it
   // (one that ended without asking for its due times).
   drop(read: number): void;
@@ -59,7 +59,8 @@ export type ScheduleMessage =
 
 // One end of the channel between the page and the worker: the worker itself
 // on the page's side, its global scope on the worker's, or joinedPorts().
+// The buffers in `transfer` are handed over with the message, not copied.
 export interface SchedulePort {
-  postMessage(message: unknown): void;
+  postMessage(message: unknown, transfer?: Transferable[]): void;
   onmessage: ((event: MessageEvent) => void) | null;
 }

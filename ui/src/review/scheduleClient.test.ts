@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { lastRecordOf, recordRows } from "../client/recordColumns";
 import type { ReviewRecordRow } from "../client/types";
 import { heldCardText, inProcessSchedule, libraryOf } from "../test/reviewFixtures";
 import { studyHistory } from "../test/studyHistory";
@@ -45,9 +46,10 @@ async function fedEvery(schedule: ScheduleClient, lastId: number) {
   let after = { afterAt: Number.MIN_SAFE_INTEGER, afterId: 0 };
   for (;;) {
     const part = await answers.fetchReviewRecordPage({ ...after, lastId, perRead: 300 });
-    if (part.length === 0) break;
+    if (part.count === 0) break;
+    const last = lastRecordOf(part);
     await schedule.ask("feed", read, part);
-    after = { afterAt: part.at(-1)!.createdAt, afterId: part.at(-1)!.id };
+    after = { afterAt: last.createdAt, afterId: last.id };
   }
   return read;
 }
@@ -57,7 +59,7 @@ async function fedEvery(schedule: ScheduleClient, lastId: number) {
 const computed = async (count: number) =>
   dueTimesFromAll(
     libraries,
-    await answers.fetchReviewRecords({ afterId: 0, lastId: count }),
+    recordRows(await answers.fetchReviewRecords({ afterId: 0, lastId: count })),
     undefined,
     new ScheduledCards(),
   );

@@ -36,12 +36,17 @@ export class ScheduleClient {
     call: C,
     ...args: Parameters<ScheduleCalls[C]>
   ): Promise<Answer<C>> {
-    if (this.failure) return Promise.reject(this.failure);
-    const id = this.nextId++;
-    return new Promise<Answer<C>>((resolve, reject) => {
-      this.waiting.set(id, { resolve: resolve as (result: unknown) => void, reject });
-      this.port.postMessage({ id, call, args });
-    });
+    return this.post([], call, args);
+  }
+
+  // As ask, with the buffers `moved` (of the arguments) handed over to the
+  // worker rather than copied: they cannot be read on this side after.
+  askMoving<C extends ScheduleCallName>(
+    moved: Transferable[],
+    call: C,
+    ...args: Parameters<ScheduleCalls[C]>
+  ): Promise<Answer<C>> {
+    return this.post(moved, call, args);
   }
 
   // A number for a new computation, under which its records are gathered.
@@ -56,6 +61,19 @@ export class ScheduleClient {
     const waiting = [...this.waiting.values()];
     this.waiting.clear();
     for (const each of waiting) each.reject(this.failure);
+  }
+
+  private post<C extends ScheduleCallName>(
+    moved: Transferable[],
+    call: C,
+    args: Parameters<ScheduleCalls[C]>,
+  ): Promise<Answer<C>> {
+    if (this.failure) return Promise.reject(this.failure);
+    const id = this.nextId++;
+    return new Promise<Answer<C>>((resolve, reject) => {
+      this.waiting.set(id, { resolve: resolve as (result: unknown) => void, reject });
+      this.port.postMessage({ id, call, args }, moved);
+    });
   }
 
   private received(message: ScheduleMessage): void {

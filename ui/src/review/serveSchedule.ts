@@ -1,3 +1,4 @@
+import { recordRows } from "../client/recordColumns";
 import type { ReviewRecordRow } from "../client/types";
 import { cardStoreOver } from "./pageCardStore";
 import { dueTimesFromAdded, EveryRecordRead, inLogOrder } from "./schedule";
@@ -36,9 +37,10 @@ export function serveSchedule(port: SchedulePort): void {
       return extent && { lastId: extent.lastId, signature: extent.signature };
     },
     gather(read, records) {
+      const rows = recordRows(records);
       const answers = gathered.get(read);
-      if (answers) answers.push(records);
-      else gathered.set(read, [records]);
+      if (answers) answers.push(rows);
+      else gathered.set(read, [rows]);
     },
     begin(read, libraries) {
       everyRecord.set(read, new EveryRecordRead(libraries, cards()));

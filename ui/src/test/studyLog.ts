@@ -1,4 +1,5 @@
 import type { Client } from "../client/Client";
+import { recordColumns } from "../client/recordColumns";
 import type { ReviewLogSignatureRow, ReviewRecordRow } from "../client/types";
 
 // A study record as the log holds it, with its id.
@@ -34,7 +35,8 @@ function signaturePart(
 }
 
 // The two review queries of the client, answered from `records` as the
-// database answers them: the signature of the records up to an id and after
+// database answers them (the records read into columns, as the client reads
+// them): the signature of the records up to an id and after
 // it, the records in an id range, oldest first, and a part of the records in
 // log order after a given one. Records without an id
 // are numbered in the order given.
@@ -56,20 +58,24 @@ export function studyLogClient(
       ]),
     fetchReviewRecords: ({ afterId, lastId }) =>
       Promise.resolve(
-        logged
-          .filter(({ id }) => id > afterId && id <= lastId)
-          .sort((a, b) => a.createdAt - b.createdAt || a.id - b.id)
-          .map(({ id: _id, ...record }) => record),
+        recordColumns(
+          logged
+            .filter(({ id }) => id > afterId && id <= lastId)
+            .sort((a, b) => a.createdAt - b.createdAt || a.id - b.id)
+            .map(({ id: _id, ...record }) => record),
+        ),
       ),
     fetchReviewRecordPage: ({ afterAt, afterId, lastId, perRead }) =>
       Promise.resolve(
-        logged
-          .filter(
-            ({ id, createdAt }) =>
-              id <= lastId && (createdAt > afterAt || (createdAt === afterAt && id > afterId)),
-          )
-          .sort((a, b) => a.createdAt - b.createdAt || a.id - b.id)
-          .slice(0, perRead),
+        recordColumns(
+          logged
+            .filter(
+              ({ id, createdAt }) =>
+                id <= lastId && (createdAt > afterAt || (createdAt === afterAt && id > afterId)),
+            )
+            .sort((a, b) => a.createdAt - b.createdAt || a.id - b.id)
+            .slice(0, perRead),
+        ),
       ),
   };
 }
