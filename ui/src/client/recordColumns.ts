@@ -112,8 +112,14 @@ export function recordColumns(
   keyOf: (field: NumberField | TextField) => string = (field) => field,
 ): RecordColumns {
   const rows = records as readonly Readonly<Record<string, unknown>>[];
-  const numbers = (field: NumberField) => numberColumn(rows.map((row) => row[keyOf(field)]));
-  const texts = (field: TextField) => textColumn(rows.map((row) => String(row[keyOf(field)])));
+  const numbers = (field: NumberField) => {
+    const key = keyOf(field);
+    return numberColumn(rows.map((row) => row[key]));
+  };
+  const texts = (field: TextField) => {
+    const key = keyOf(field);
+    return textColumn(rows.map((row) => String(row[key])));
+  };
   const columns = Object.fromEntries(NUMBER_FIELDS.map((field) => [field, numbers(field)]));
   const withId = rows.length > 0 && keyOf("id") in rows[0];
   return {

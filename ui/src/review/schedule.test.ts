@@ -3,6 +3,7 @@ import type { ReviewRecordRow, SentenceInfo } from "../client/types";
 import { libraryOf as library } from "../test/reviewFixtures";
 import { GRADE_THRESHOLDS } from "./grade";
 import {
+  cardKey,
   dueCountAcrossLibraries,
   dueSentencesOfLibrary,
   dueTimesFromAll,
@@ -81,6 +82,38 @@ describe("dueSentences", () => {
     expect(dueSentences([byText], [record(text, now - DAY, { hintCount: 30 })], now)).toEqual([
       byText,
     ]);
+  });
+});
+
+describe("dueTimesFromAll", () => {
+  // Each record of its own sentence, so that each sentence's due time shows
+  // the grade of one record.
+  const typings: Partial<ReviewRecord>[] = [
+    {},
+    { mistakeCount: null, playbackRate: null, phrasePauses: null },
+    { mistakeCount: 4 },
+    { playbackRate: 0.7 },
+    { playbackRate: 1.25 },
+    { phrasePauses: 1 },
+    { phrasePauses: 0 },
+    { hintCount: 30 },
+    { audioCount: 2, mistakeCount: null },
+    { durationMs: 60_000, playbackRate: null },
+  ];
+
+  it("grades every record from the columns it is read into as from its row", () => {
+    const sentences = typings.map((_, i) => sentence(`s${i}`));
+    const records = typings.map((typed, i) => record(`s${i}`, now - DAY, typed));
+    const only = library("a.yaml", sentences);
+    const due = dueTimesFromAll(
+      [only],
+      records.map((each) => ({ filePath: "a.yaml", ...each })),
+      undefined,
+      new ScheduledCards(),
+    );
+    expect(sentences.map((each) => due.get(cardKey("a.yaml", each)))).toEqual(
+      records.map((each) => nextReviewAt(text.length, [each])),
+    );
   });
 });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { lastRecordOf, recordRows } from "../client/recordColumns";
+import { buffersOf, lastRecordOf, recordColumns, recordRows } from "../client/recordColumns";
 import type { ReviewRecordRow } from "../client/types";
 import { heldCardText, inProcessSchedule, libraryOf } from "../test/reviewFixtures";
 import { studyHistory } from "../test/studyHistory";
@@ -33,14 +33,16 @@ const position = (lastId: number) => ({ lastId, signature: `log up to ${lastId}`
 async function gathered(schedule: ScheduleClient, afterId: number, lastId: number) {
   const read = schedule.newRead();
   for (const range of recordReads(afterId, lastId, 300)) {
-    await schedule.ask("gather", read, await answers.fetchReviewRecords(range));
+    const records = await answers.fetchReviewRecords(range);
+    await schedule.askMoving(buffersOf(records), "gather", read, records);
   }
   return read;
 }
 
 // Every record up to `lastId` fed to a new computation as the log answers
-// them in log order, 300 at a time.
-async function fedEvery(schedule: ScheduleClient, lastId: number) {
+// them in log order, 300 at a time, each part's buffers handed over; the
+// buffers, once handed over, in `moved`.
+async function fedEvery(schedule: ScheduleClient, lastId: number, moved: ArrayBuffer[] = []) {
   const read = schedule.newRead();
   await schedule.ask("begin", read, libraries);
   let after = { afterAt: Number.MIN_SAFE_INTEGER, afterId: 0 };
@@ -48,7 +50,8 @@ async function fedEvery(schedule: ScheduleClient, lastId: number) {
     const part = await answers.fetchReviewRecordPage({ ...after, lastId, perRead: 300 });
     if (part.count === 0) break;
     const last = lastRecordOf(part);
-    await schedule.ask("feed", read, part);
+    await schedule.askMoving(buffersOf(part), "feed", read, part);
+    moved.push(...buffersOf(part));
     after = { afterAt: last.createdAt, afterId: last.id };
   }
   return read;
@@ -67,9 +70,12 @@ const computed = async (count: number) =>
 describe("ScheduleClient over its worker's messages", () => {
   it("answers every record, fed a part at a time, with the due times the schedule's function gives", async () => {
     const schedule = inProcessSchedule();
-    const read = await fedEvery(schedule, 1200);
+    const moved: ArrayBuffer[] = [];
+    const read = await fedEvery(schedule, 1200, moved);
     const due = await schedule.ask("fromAll", read, position(1200));
     expect(due).toEqual(await computed(1200));
+    // The parts' columns went over, not a copy of them: none is left here.
+    expect(moved.filter(({ byteLength }) => byteLength > 0)).toEqual([]);
     const libraryOfKey = (key: string) => key.split("\n")[0];
     expect(new Set([...due.keys()].map(libraryOfKey))).toEqual(new Set(["a.yaml", "b.yaml"]));
   });
@@ -116,7 +122,7 @@ describe("ScheduleClient over its worker's messages", () => {
     [
       "records of a computation dropped",
       "feed",
-      [7, []],
+      [7, recordColumns([])],
       "the review schedule has no computation 7",
     ],
   ])("fails the call with what the worker threw, for %s", async (_case, call, args, message) => {
