@@ -42,10 +42,11 @@ describe("recordColumns", () => {
       "times past 32 bits, before 1970 and with fractions",
       [row({ createdAt: 2 ** 53 - 1 }), row({ createdAt: -86_400_000 }), row({ createdAt: 0.5 })],
     ],
-    [
-      "counts at each type's value for null",
-      [255, 65_535, 2 ** 32 - 1, 2 ** 32, 254].map((hintCount) => row({ hintCount })),
-    ],
+    // Each the value standing for null in the type just large enough for it.
+    ...[255, 65_535, 2 ** 32 - 1].map((count): [string, ReturnType<typeof row>[]] => [
+      `a count of ${count} beside a null`,
+      [row({ mistakeCount: count }), row({ mistakeCount: null })],
+    ]),
     ["negative and fractional counts", [row({ audioCount: -1 }), row({ durationMs: 1.5 })]],
     ["a count alone over a small type's range", [row(), row({ durationMs: 70_000 })]],
     ["ids and many files and sentences", manyFiles],

@@ -54,26 +54,25 @@ const UNSIGNED = [
   { make: (count: number) => new Uint32Array(count), nullValue: 0xffffffff },
 ] as const;
 
-// The numbers as a column. True and false are kept as 1 and 0, a missing
-// value as null.
-export function numberColumn(values: readonly unknown[]): NumberColumn {
+// A value of a row as a number: null (or missing, or not a number) as NaN,
+// true and false as 1 and 0.
+const asNumber = (value: unknown) => (value === null || value === undefined ? NaN : Number(value));
+
+// The numbers (NaN for null) in the smallest type that holds them exactly.
+function narrowest(numbers: Float64Array): NumberColumn {
   let largest = 0;
-  let whole = true;
-  for (const value of values) {
-    if (value === null || value === undefined) continue;
-    const number = Number(value);
-    if (!Number.isInteger(number) || number < 0) {
-      whole = false;
-      break;
-    }
-    largest = Math.max(largest, number);
+  for (const number of numbers) {
+    if (Number.isNaN(number)) continue;
+    if (!Number.isInteger(number) || number < 0) return numbers;
+    if (number > largest) largest = number;
   }
-  const type = whole ? UNSIGNED.find(({ nullValue }) => largest < nullValue) : undefined;
-  const column = type ? type.make(values.length) : new Float64Array(values.length);
-  const nullValue = type ? type.nullValue : NaN;
-  values.forEach((value, i) => {
-    column[i] = value === null || value === undefined ? nullValue : Number(value);
-  });
+  const type = UNSIGNED.find(({ nullValue }) => largest < nullValue);
+  if (!type) return numbers;
+  const column = type.make(numbers.length);
+  for (let i = 0; i < numbers.length; i++) {
+    const number = numbers[i];
+    column[i] = Number.isNaN(number) ? type.nullValue : number;
+  }
   return column;
 }
 
@@ -93,41 +92,79 @@ export function numberReader(column: NumberColumn): (i: number) => number | null
   };
 }
 
-// The texts as a column of indices into their distinct values.
-export function textColumn(values: readonly string[]): TextColumn {
-  const indices = new Map<string, number>();
-  const at = values.map((value) => {
-    let index = indices.get(value);
-    if (index === undefined) indices.set(value, (index = indices.size));
-    return index;
-  });
-  return { values: [...indices.keys()], at: numberColumn(at) };
+// Texts read one at a time into a column of indices into their distinct
+// values.
+class TextColumnMaker {
+  private readonly indices = new Map<string, number>();
+  private readonly at: Float64Array;
+
+  constructor(count: number) {
+    this.at = new Float64Array(count);
+  }
+
+  set(i: number, value: unknown): void {
+    const text = String(value);
+    let index = this.indices.get(text);
+    if (index === undefined) this.indices.set(text, (index = this.indices.size));
+    this.at[i] = index;
+  }
+
+  made(): TextColumn {
+    return { values: [...this.indices.keys()], at: narrowest(this.at) };
+  }
 }
 
 // The rows' fields in columns, each field read from the row under the key
 // `keyOf` names for it (the bridge's rows name them in snake_case). The id
-// is read when the first row has one.
+// is read when the first row has one. One pass over the rows, each field read
+// at a place of its own (every row has the same keys, so each read stays
+// quick).
 export function recordColumns(
   records: readonly object[],
   keyOf: (field: NumberField | TextField) => string = (field) => field,
 ): RecordColumns {
   const rows = records as readonly Readonly<Record<string, unknown>>[];
-  const numbers = (field: NumberField) => {
-    const key = keyOf(field);
-    return numberColumn(rows.map((row) => row[key]));
+  const count = rows.length;
+  const [id, hint, audio, duration, created, mistakes, rate, pauses] = (
+    ["id", ...NUMBER_FIELDS] as const
+  ).map(keyOf);
+  const [file, sentence] = (["filePath", "sentenceId"] as const).map(keyOf);
+  const withId = count > 0 && id in rows[0];
+  const numbers = () => new Float64Array(count);
+  const ids = withId ? numbers() : undefined;
+  const columns = {
+    hintCount: numbers(),
+    audioCount: numbers(),
+    durationMs: numbers(),
+    createdAt: numbers(),
+    mistakeCount: numbers(),
+    playbackRate: numbers(),
+    phrasePauses: numbers(),
   };
-  const texts = (field: TextField) => {
-    const key = keyOf(field);
-    return textColumn(rows.map((row) => String(row[key])));
-  };
-  const columns = Object.fromEntries(NUMBER_FIELDS.map((field) => [field, numbers(field)]));
-  const withId = rows.length > 0 && keyOf("id") in rows[0];
+  const files = new TextColumnMaker(count);
+  const sentences = new TextColumnMaker(count);
+  for (let i = 0; i < count; i++) {
+    const row = rows[i];
+    if (ids) ids[i] = asNumber(row[id]);
+    files.set(i, row[file]);
+    sentences.set(i, row[sentence]);
+    columns.hintCount[i] = asNumber(row[hint]);
+    columns.audioCount[i] = asNumber(row[audio]);
+    columns.durationMs[i] = asNumber(row[duration]);
+    columns.createdAt[i] = asNumber(row[created]);
+    columns.mistakeCount[i] = asNumber(row[mistakes]);
+    columns.playbackRate[i] = asNumber(row[rate]);
+    columns.phrasePauses[i] = asNumber(row[pauses]);
+  }
+  const narrowed = Object.fromEntries(
+    NUMBER_FIELDS.map((field) => [field, narrowest(columns[field])]),
+  ) as Record<(typeof NUMBER_FIELDS)[number], NumberColumn>;
   return {
-    count: rows.length,
-    ...(withId ? { id: numbers("id") } : {}),
-    filePath: texts("filePath"),
-    sentenceId: texts("sentenceId"),
-    ...(columns as Record<(typeof NUMBER_FIELDS)[number], NumberColumn>),
+    count,
+    ...(ids ? { id: narrowest(ids) } : {}),
+    filePath: files.made(),
+    sentenceId: sentences.made(),
+    ...narrowed,
   };
 }
 
