@@ -69,7 +69,7 @@ export interface Client {
   fetchStudyLogFileSummaryDailyStack(args: FileDateRangeArgs): Promise<StudyLogDailySummary[]>;
   fetchStudyLogDailySummaries(args: DateRangeArgs): Promise<StudyLogDailySummary[]>;
   fetchTotalStudyLogSummary(args: Empty): Promise<TotalStudyLogSummary[]>;
-  // The study records in columns (the page's part with their ids).
+  // The study records, in columns (those of a page with their ids).
   fetchReviewRecords(args: RecordRangeArgs): Promise<RecordColumns>;
   fetchReviewRecordPage(args: RecordPageArgs): Promise<RecordColumns>;
   fetchReviewLogSignature(args: KeptIdArgs): Promise<ReviewLogSignatureRow[]>;

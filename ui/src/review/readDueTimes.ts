@@ -13,9 +13,10 @@ type LogReader = Pick<
 
 // The study records are read this many at a time: each answer is parsed,
 // read into columns and handed over to the schedule's worker (its buffers
-// transferred, not copied) in a task of the page's thread of its own, short whatever the size of the log, and the reads take
-// the database's turn one after the other, so that the screens' own reads
-// wait for one of them at most.
+// transferred, not copied) in a task of the page's thread of its own, short
+// whatever the size of the log, and the reads take the database's turn one
+// after the other, so that the screens' own reads wait for one of them at
+// most.
 export const RECORDS_PER_READ = 5000;
 
 // The id ranges that together cover the records after `afterId` up to
