@@ -58,22 +58,36 @@ const UNSIGNED = [
 // true and false as 1 and 0.
 const asNumber = (value: unknown) => (value === null || value === undefined ? NaN : Number(value));
 
-// The numbers (NaN for null) in the smallest type that holds them exactly.
-function narrowest(numbers: Float64Array): NumberColumn {
-  let largest = 0;
-  for (const number of numbers) {
-    if (Number.isNaN(number)) continue;
-    if (!Number.isInteger(number) || number < 0) return numbers;
-    if (number > largest) largest = number;
+// One field's numbers made into a column in two passes over the rows: every
+// value seen first, so that the column is made at once in the smallest type
+// that holds them all exactly (no wider copy made and dropped), then each
+// value set in it.
+class NumberColumnMaker {
+  private largest = 0;
+  private whole = true;
+  private column?: NumberColumn;
+  private nullValue = NaN;
+
+  see(value: unknown): void {
+    const number = asNumber(value);
+    if (Number.isNaN(number) || !this.whole) return;
+    if (!Number.isInteger(number) || number < 0) this.whole = false;
+    else if (number > this.largest) this.largest = number;
   }
-  const type = UNSIGNED.find(({ nullValue }) => largest < nullValue);
-  if (!type) return numbers;
-  const column = type.make(numbers.length);
-  for (let i = 0; i < numbers.length; i++) {
-    const number = numbers[i];
-    column[i] = Number.isNaN(number) ? type.nullValue : number;
+
+  // The column for `count` values, after every one was seen.
+  start(count: number): NumberColumn {
+    const type = this.whole
+      ? UNSIGNED.find(({ nullValue }) => this.largest < nullValue)
+      : undefined;
+    this.nullValue = type ? type.nullValue : NaN;
+    return (this.column = type ? type.make(count) : new Float64Array(count));
   }
-  return column;
+
+  set(i: number, value: unknown): void {
+    const number = asNumber(value);
+    this.column![i] = Number.isNaN(number) ? this.nullValue : number;
+  }
 }
 
 // Reads record i's number in `column`, or null (the value standing for null
@@ -93,32 +107,36 @@ export function numberReader(column: NumberColumn): (i: number) => number | null
 }
 
 // Texts read one at a time into a column of indices into their distinct
-// values.
+// values, as many as there are records at most.
 class TextColumnMaker {
   private readonly indices = new Map<string, number>();
-  private readonly at: Float64Array;
+  private readonly at = new NumberColumnMaker();
+  private readonly seen: Uint32Array;
 
   constructor(count: number) {
-    this.at = new Float64Array(count);
+    this.seen = new Uint32Array(count);
   }
 
   set(i: number, value: unknown): void {
     const text = String(value);
     let index = this.indices.get(text);
     if (index === undefined) this.indices.set(text, (index = this.indices.size));
-    this.at[i] = index;
+    this.seen[i] = index;
   }
 
   made(): TextColumn {
-    return { values: [...this.indices.keys()], at: narrowest(this.at) };
+    this.at.see(Math.max(this.indices.size - 1, 0));
+    const at = this.at.start(this.seen.length);
+    at.set(this.seen);
+    return { values: [...this.indices.keys()], at };
   }
 }
 
 // The rows' fields in columns, each field read from the row under the key
 // `keyOf` names for it (the bridge's rows name them in snake_case). The id
-// is read when the first row has one. One pass over the rows, each field read
-// at a place of its own (every row has the same keys, so each read stays
-// quick).
+// is read when the first row has one. Two passes over the rows (each field
+// read at a place of its own: every row has the same keys, so each read
+// stays quick): the values seen, then set in columns of the types they need.
 export function recordColumns(
   records: readonly object[],
   keyOf: (field: NumberField | TextField) => string = (field) => field,
@@ -130,41 +148,46 @@ export function recordColumns(
   ).map(keyOf);
   const [file, sentence] = (["filePath", "sentenceId"] as const).map(keyOf);
   const withId = count > 0 && id in rows[0];
-  const numbers = () => new Float64Array(count);
-  const ids = withId ? numbers() : undefined;
-  const columns = {
-    hintCount: numbers(),
-    audioCount: numbers(),
-    durationMs: numbers(),
-    createdAt: numbers(),
-    mistakeCount: numbers(),
-    playbackRate: numbers(),
-    phrasePauses: numbers(),
-  };
+  const ids = new NumberColumnMaker();
+  const made = Object.fromEntries(
+    NUMBER_FIELDS.map((field) => [field, new NumberColumnMaker()]),
+  ) as Record<(typeof NUMBER_FIELDS)[number], NumberColumnMaker>;
   const files = new TextColumnMaker(count);
   const sentences = new TextColumnMaker(count);
   for (let i = 0; i < count; i++) {
     const row = rows[i];
-    if (ids) ids[i] = asNumber(row[id]);
+    if (withId) ids.see(row[id]);
     files.set(i, row[file]);
     sentences.set(i, row[sentence]);
-    columns.hintCount[i] = asNumber(row[hint]);
-    columns.audioCount[i] = asNumber(row[audio]);
-    columns.durationMs[i] = asNumber(row[duration]);
-    columns.createdAt[i] = asNumber(row[created]);
-    columns.mistakeCount[i] = asNumber(row[mistakes]);
-    columns.playbackRate[i] = asNumber(row[rate]);
-    columns.phrasePauses[i] = asNumber(row[pauses]);
+    made.hintCount.see(row[hint]);
+    made.audioCount.see(row[audio]);
+    made.durationMs.see(row[duration]);
+    made.createdAt.see(row[created]);
+    made.mistakeCount.see(row[mistakes]);
+    made.playbackRate.see(row[rate]);
+    made.phrasePauses.see(row[pauses]);
   }
-  const narrowed = Object.fromEntries(
-    NUMBER_FIELDS.map((field) => [field, narrowest(columns[field])]),
+  const columns = Object.fromEntries(
+    NUMBER_FIELDS.map((field) => [field, made[field].start(count)]),
   ) as Record<(typeof NUMBER_FIELDS)[number], NumberColumn>;
+  const idColumn = withId ? ids.start(count) : undefined;
+  for (let i = 0; i < count; i++) {
+    const row = rows[i];
+    if (withId) ids.set(i, row[id]);
+    made.hintCount.set(i, row[hint]);
+    made.audioCount.set(i, row[audio]);
+    made.durationMs.set(i, row[duration]);
+    made.createdAt.set(i, row[created]);
+    made.mistakeCount.set(i, row[mistakes]);
+    made.playbackRate.set(i, row[rate]);
+    made.phrasePauses.set(i, row[pauses]);
+  }
   return {
     count,
-    ...(ids ? { id: narrowest(ids) } : {}),
+    ...(idColumn ? { id: idColumn } : {}),
     filePath: files.made(),
     sentenceId: sentences.made(),
-    ...narrowed,
+    ...columns,
   };
 }
 
