@@ -1,25 +1,29 @@
 // One review of a card, 1,000,000 times: through ts-fsrs's scheduler
-// (`fsrs().next(card, new Date(at), grade).card`, as the review schedule fed
-// every record to it before) and through the interface's nextCard, which
-// gives the same cards. The reviews are 2,000 sentences' histories of 500
-// each, made up front from a fixed seed: most near the card's due time, some
-// again within the minute or the day, some after a long pause; graded Good
-// mostly, and Again, Hard and Easy as well. Each card is fed its own output,
-// as the schedule does. Runs the interface's own code, bundled by Vite, in
-// Node; ts-fsrs from ui/node_modules. Prints the median time over rounds of
-// each, per step, and their ratio; and whether the last cards of both agree.
-// Asserts nothing.
+// (`next(card, new Date(at), grade).card`), both as it comes (`fsrs()`) and
+// as the review schedule fed every record to it before (a constant seed, as
+// fuzz is off, and the learning steps worked out once for each state and
+// step), and through the interface's nextCard, which gives the same cards.
+// The reviews are 2,000 sentences' histories of 500 each, made up front from
+// a fixed seed: most near the card's due time, some again within the minute
+// or the day, some after a long pause; graded Good mostly, and Again, Hard
+// and Easy as well. Each card is fed its own output, as the schedule does.
+// Runs the interface's own code, bundled by Vite, in Node; ts-fsrs from
+// ui/node_modules. Prints the median time over rounds of each, per step, the
+// ratio of each scheduler's to nextCard's, and whether the last cards of all
+// agree. Asserts nothing.
 //
 //   node benchmarks/scheduler_step_bench.mjs [rounds]
 // (vite and ts-fsrs come from ui/node_modules: run `npm ci` in ui first)
 import path from "node:path";
 import { build } from "../ui/node_modules/vite/dist/node/index.js";
 import {
+  BasicLearningStepsStrategy,
   createEmptyCard,
   fsrs,
+  StrategyMode,
 } from "../ui/node_modules/ts-fsrs/dist/index.mjs";
 
-const rounds = Number(process.argv[2] ?? 5);
+const rounds = Number(process.argv[2] ?? 3);
 const SENTENCES = 2_000;
 const REVIEWS = 500;
 const SECOND = 1000;
@@ -102,15 +106,31 @@ function run(step, { at, grade, firstAt }) {
 const median = (values) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+// The learning steps of a state and step, worked out once for each pair.
+function keptLearningSteps() {
+  const kept = new Map();
+  return (parameters, state, step) => {
+    const key = state * 1024 + step;
+    if (!kept.has(key))
+      kept.set(key, BasicLearningStepsStrategy(parameters, state, step));
+    return kept.get(key);
+  };
+}
+
 const { nextCard } = await bundle();
 const reviews = histories();
-const scheduler = fsrs();
+const plain = fsrs();
+const feedSetup = fsrs()
+  .useStrategy(StrategyMode.SEED, () => "")
+  .useStrategy(StrategyMode.LEARNING_STEPS, keptLearningSteps());
 const steps = {
   "ts-fsrs next()": (card, at, grade) =>
-    scheduler.next(card, new Date(at), grade).card,
+    plain.next(card, new Date(at), grade).card,
+  "ts-fsrs as fed": (card, at, grade) =>
+    feedSetup.next(card, new Date(at), grade).card,
   nextCard: nextCard,
 };
-const times = { "ts-fsrs next()": [], nextCard: [] };
+const times = Object.fromEntries(Object.keys(steps).map((name) => [name, []]));
 const lastCards = {};
 for (let round = 0; round < rounds; round++) {
   for (const [name, step] of Object.entries(steps)) {
@@ -121,19 +141,21 @@ for (let round = 0; round < rounds; round++) {
 }
 
 const total = SENTENCES * REVIEWS;
-const library = median(times["ts-fsrs next()"]);
 const ours = median(times.nextCard);
-const line = (name, ms) =>
-  `${name.padEnd(16)} ${ms.toFixed(0).padStart(6)} ms in all, ${((ms * 1000) / total).toFixed(3)} µs a step`;
 console.log(
   `${total.toLocaleString("en")} steps (${SENTENCES} sentences × ${REVIEWS} reviews), ${rounds} rounds (median)`,
 );
-console.log(line("ts-fsrs next()", library));
-console.log(line("nextCard", ours));
-console.log(`ratio            ${(library / ours).toFixed(1)}x`);
+for (const name of Object.keys(steps)) {
+  const ms = median(times[name]);
+  const ratio =
+    name === "nextCard" ? "" : `, ${(ms / ours).toFixed(1)}x nextCard's`;
+  console.log(
+    `${name.padEnd(16)} ${ms.toFixed(0).padStart(6)} ms in all, ${((ms * 1000) / total).toFixed(3)} µs a step${ratio}`,
+  );
+}
 const fields = (card) =>
   JSON.stringify(Object.entries(card).sort(([a], [b]) => (a < b ? -1 : 1)));
-const same = lastCards.nextCard.every(
-  (card, s) => fields(card) === fields(lastCards["ts-fsrs next()"][s]),
+const same = Object.values(lastCards).every((cards) =>
+  cards.every((card, s) => fields(card) === fields(lastCards.nextCard[s])),
 );
 console.log(`last cards of every sentence the same: ${same ? "yes" : "NO"}`);

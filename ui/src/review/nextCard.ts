@@ -1,13 +1,14 @@
 import {
   BasicLearningStepsStrategy,
   type Card,
-  FSRSAlgorithm,
   fsrs,
   type FSRSParameters,
   type Grade,
   Rating,
+  S_MIN,
   State,
 } from "ts-fsrs";
+import { MemoryModel } from "./memoryModel";
 
 // A card after one review: the card `card` becomes when graded `grade` at
 // `at` (ms since the epoch).
@@ -21,26 +22,16 @@ const MINUTE_MS = 60 * 1000;
 // step after.
 type StepTable = ReturnType<typeof BasicLearningStepsStrategy>;
 
-// The scheduler's arithmetic (the algorithm's own methods) over a plain copy
-// of its parameters: the scheduler holds them behind a Proxy that watches for
-// changes, which costs on every read, and these never change.
-class FixedParameterAlgorithm extends FSRSAlgorithm {
-  constructor(parameters: Partial<FSRSParameters>) {
-    super(parameters);
-    this.param = { ...this.param };
-  }
-}
-
 // The card one review makes, as the scheduler's `next(card, now, grade).card`
 // gives it with these parameters, field for field, without the scheduler's
 // machinery around each review (a scheduler object, copies of the card for
 // every grade, review logs, date conversions). The memory model's arithmetic
-// is the scheduler's own (its next_state, next_interval and forgetting_curve,
-// on an algorithm made from the same parameters);
-// only the state machine over it is written here: the short-term scheduler
-// with its learning steps. A review it cannot be sure of (a state or field it
-// does not know, a time the scheduler would refuse, parameters it does not
-// follow) goes to the scheduler itself, errors and all.
+// is the scheduler's, term for term (MemoryModel, made from the scheduler);
+// the state machine over it is the scheduler's short-term one with its
+// learning steps (BasicLearningStepsStrategy, worked out once for each state
+// and step). A review it cannot be sure of (a state or field it does not
+// know, a memory state or a time the scheduler would refuse, parameters it
+// does not follow) goes to the scheduler itself, errors and all.
 //
 // The card comes back with the scheduler's fields alone: fields of another
 // kind on the card passed in are not carried over.
@@ -52,7 +43,7 @@ export function nextCardFor(parameters: Partial<FSRSParameters> = {}): NextCard 
   // Fuzz draws on a seed made from each review, and without the short-term
   // the scheduler takes another state machine.
   if (chosen.enable_fuzz || !chosen.enable_short_term) return bySchedulerItself;
-  const algorithm = new FixedParameterAlgorithm(parameters);
+  const model = new MemoryModel(scheduler);
 
   // The strategy parses the step texts again at each call; its answer
   // depends on the state and step alone.
@@ -94,7 +85,7 @@ export function nextCardFor(parameters: Partial<FSRSParameters> = {}): NextCard 
         next.scheduled_days = Math.floor(minutes / 1440);
       } else {
         next.learning_steps = 0;
-        const interval = algorithm.next_interval(next.stability, next.elapsed_days);
+        const interval = model.interval(next.stability);
         next.scheduled_days = interval;
         next.due = new Date(reviewed + interval * DAY_MS);
       }
@@ -130,35 +121,33 @@ export function nextCardFor(parameters: Partial<FSRSParameters> = {}): NextCard 
     // by the scheduler.
     if (!(elapsed >= 0)) return bySchedulerItself(card, at, grade);
 
-    const memory = { difficulty: card.difficulty, stability: card.stability };
+    const { difficulty, stability } = card;
+    if (!((difficulty === 0 && stability === 0) || (difficulty >= 1 && stability >= S_MIN))) {
+      return bySchedulerItself(card, at, grade);
+    }
+    // The probability of recall now: wanted from a day on.
+    const retrievability = elapsed > 0 ? model.retrievability(elapsed, stability) : NaN;
     // The card with its memory moved on as `grade` gives it; what else
     // changes is set below.
-    const graded = (g: Grade, retrievability?: number): Card => {
-      const { difficulty, stability } = algorithm.next_state(memory, elapsed, g, retrievability);
-      return {
-        due: card.due,
-        stability,
-        difficulty,
-        elapsed_days: elapsed,
-        scheduled_days: card.scheduled_days,
-        reps: card.reps + 1,
-        lapses: card.lapses,
-        learning_steps: step,
-        state,
-        last_review: reviewedAt,
-      };
+    const next: Card = {
+      due: card.due,
+      stability: model.stability(difficulty, stability, elapsed, retrievability, grade),
+      difficulty: model.difficulty(difficulty, stability, grade),
+      elapsed_days: elapsed,
+      scheduled_days: card.scheduled_days,
+      reps: card.reps + 1,
+      lapses: card.lapses,
+      learning_steps: step,
+      state,
+      last_review: reviewedAt,
     };
 
     if (state !== State.Review) {
-      const next = graded(grade);
       const toState = state === State.New ? State.Learning : state;
       applyLearningSteps(next, state, step, grade, reviewed, toState);
       return next;
     }
-
-    const retrievability = algorithm.forgetting_curve(elapsed, card.stability);
     if (grade === Rating.Again) {
-      const next = graded(grade, retrievability);
       applyLearningSteps(next, state, step, grade, reviewed, State.Relearning);
       next.lapses += 1;
       return next;
@@ -166,27 +155,18 @@ export function nextCardFor(parameters: Partial<FSRSParameters> = {}): NextCard 
     // Hard, Good and Easy are scheduled together: Hard at most Good, Good at
     // least a day past Hard, Easy at least a day past Good.
     const intervalOf = (g: Grade) =>
-      algorithm.next_interval(
-        algorithm.next_state(memory, elapsed, g, retrievability).stability,
-        elapsed,
-      );
-    const next = graded(grade, retrievability);
-    const goodAlone =
-      grade === Rating.Good
-        ? algorithm.next_interval(next.stability, elapsed)
-        : intervalOf(Rating.Good);
-    const hardAlone =
-      grade === Rating.Hard
-        ? algorithm.next_interval(next.stability, elapsed)
-        : intervalOf(Rating.Hard);
-    const hardDays = Math.min(hardAlone, goodAlone);
+      g === grade
+        ? model.interval(next.stability)
+        : model.interval(model.stability(difficulty, stability, elapsed, retrievability, g));
+    const goodAlone = intervalOf(Rating.Good);
+    const hardDays = Math.min(intervalOf(Rating.Hard), goodAlone);
     const goodDays = Math.max(goodAlone, hardDays + 1);
     const days =
       grade === Rating.Hard
         ? hardDays
         : grade === Rating.Good
           ? goodDays
-          : Math.max(algorithm.next_interval(next.stability, elapsed), goodDays + 1);
+          : Math.max(intervalOf(Rating.Easy), goodDays + 1);
     next.state = State.Review;
     next.learning_steps = 0;
     next.scheduled_days = days;
