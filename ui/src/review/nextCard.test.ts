@@ -79,18 +79,19 @@ const cards: [string, Review[], State, number][] = [
   ],
 ];
 
-// When the next review comes: the gaps that change what a review does (the
-// same minute, the same UTC day, the next UTC day a few minutes later, days,
-// thousands of days, years).
-const gaps: [string, number][] = [
-  ["the same instant", 0],
-  ["the same minute", 20 * SECOND],
-  ["a few hours later the same day", 5 * HOUR],
-  ["just past midnight UTC", Date.UTC(2025, 2, 11) + 2 * MINUTE - start],
-  ["a day later", DAY],
-  ["a week later", 7 * DAY],
-  ["3,000 days later", 3000 * DAY],
-  ["twelve years later", 12 * YEAR],
+// When the next review comes after one at `at`: the gaps that change what a
+// review does (the same minute, the same UTC day, the next UTC day a few
+// minutes later, days, thousands of days, years).
+const later = (gap: number) => (at: number) => at + gap;
+const gaps: [string, (at: number) => number][] = [
+  ["the same instant", later(0)],
+  ["the same minute", later(20 * SECOND)],
+  ["a few hours later the same day", (at) => Math.min(at + 5 * HOUR, at - (at % DAY) + DAY - 1)],
+  ["just past midnight UTC", (at) => at - (at % DAY) + DAY + 2 * MINUTE],
+  ["a day later", later(DAY)],
+  ["a week later", later(7 * DAY)],
+  ["3,000 days later", later(3000 * DAY)],
+  ["twelve years later", later(12 * YEAR)],
 ];
 
 describe("nextCard", () => {
@@ -104,7 +105,8 @@ describe("nextCard", () => {
     ({ reviews, state, step, gap, grade }) => {
       const { card, at } = reviewed(reviews);
       expect([card.state, card.learning_steps]).toEqual([state, step]);
-      expect(nextCard(card, at + gap, grade)).toEqual(bySchedulerItself(card, at + gap, grade));
+      const next = gap(at);
+      expect(nextCard(card, next, grade)).toEqual(bySchedulerItself(card, next, grade));
     },
   );
 
