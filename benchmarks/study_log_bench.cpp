@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
               ms_since(start));
 
   // What each screen sends: the statistics screen, the library list (one file
-  // summary per card) and the start panel of one library.
+  // summary per card), the start panel of one library and the review
+  // schedule behind the due counts.
   const std::string file = library_name(0);
   struct Query {
     std::string name;
@@ -206,6 +207,10 @@ int main(int argc, char** argv) {
       {"fetch_study_log_file_summary_daily_stack",
        {{"fromDate", "2024-05-01"}, {"toDate", "2024-05-08"}, {"filePath", file}},
        "start"},
+      // The review schedule's signature of the log: nothing kept yet, and
+      // cards kept up to the last record.
+      {"fetch_review_log_signature", {{"keptId", "0"}}, "review schedule"},
+      {"fetch_review_log_signature", {{"keptId", std::to_string(s.records)}}, "review schedule"},
   };
 
   // Median wall time of the query through fetch_rows_by_query, its rows, the JSON text's time and processor time.

@@ -24,6 +24,7 @@ constexpr std::int64_t kInitVersion = 20240930094122;
 constexpr std::int64_t kMistakesVersion = 20261216090000;
 constexpr std::int64_t kPhrasePausesVersion = 20261217110000;
 constexpr std::int64_t kSummaryVersion = 20261217120000;
+constexpr std::int64_t kTotalsVersion = 20261217200000;
 
 const std::string kUpScript =
     "-- Add up migration script here\n"
@@ -68,7 +69,7 @@ class DatabaseStart : public ::testing::Test {
 
 TEST(EmbeddedMigrations, AreTheInitScriptsByteForByteFollowedByTheLaterOnes) {
   auto scripts = db::embedded_migration_scripts();
-  ASSERT_EQ(scripts.size(), 8u);
+  ASSERT_EQ(scripts.size(), 10u);
   EXPECT_EQ(scripts[0].version, kInitVersion);
   EXPECT_EQ(scripts[0].description, "init");
   EXPECT_TRUE(scripts[0].up);
@@ -93,6 +94,10 @@ TEST(EmbeddedMigrations, AreTheInitScriptsByteForByteFollowedByTheLaterOnes) {
   EXPECT_EQ(scripts[6].description, "statistics summary");
   EXPECT_TRUE(scripts[6].up);
   EXPECT_FALSE(scripts[7].up);
+  EXPECT_EQ(scripts[8].version, kTotalsVersion);
+  EXPECT_EQ(scripts[8].description, "review log totals");
+  EXPECT_TRUE(scripts[8].up);
+  EXPECT_FALSE(scripts[9].up);
 }
 
 // The build works the checksums out; they must be what the bookkeeping table
@@ -157,6 +162,8 @@ TEST_F(DatabaseStart, FirstStartCreatesAWalDatabaseAndAppliesInit) {
                               R"({"version":20261217110000,"description":"phrase pauses","success":1,"size":48,)"
                               R"("timed":1,"installed":1},)"
                               R"({"version":20261217120000,"description":"statistics summary","success":1,)"
+                              R"("size":48,"timed":1,"installed":1},)"
+                              R"({"version":20261217200000,"description":"review log totals","success":1,)"
                               R"("size":48,"timed":1,"installed":1}])"));
   Json checksum = query(path_, "select checksum from schema_migrations order by version")[0]["checksum"];
   auto expected = testing::sha384(kUpScript);
@@ -182,7 +189,7 @@ TEST_F(DatabaseStart, AZeroByteFileIsAnEmptyDatabaseAndGetsMigrated) {
   EXPECT_EQ(query(path_, "select count(*) as n from study_logs"), Json::parse(R"([{"n":0}])"));
   EXPECT_EQ(query(path_, "select version from schema_migrations order by version"),
             Json::parse(R"([{"version":20240930094122},{"version":20261216090000},{"version":20261217110000},)"
-                        R"({"version":20261217120000}])"));
+                        R"({"version":20261217120000},{"version":20261217200000}])"));
 }
 
 struct RefusedCase {

@@ -59,7 +59,8 @@ TEST(MistakesMigration, KeepsTheRecordsOfADatabaseMadeByTheFirstMigrationAlone) 
             Json::parse(R"([{"version":20240930094122,"description":"init"},
                             {"version":20261216090000,"description":"mistakes"},
                             {"version":20261217110000,"description":"phrase pauses"},
-                            {"version":20261217120000,"description":"statistics summary"}])"));
+                            {"version":20261217120000,"description":"statistics summary"},
+                            {"version":20261217200000,"description":"review log totals"}])"));
 }
 
 InsertStudyLogRequest completed(std::vector<db::StudyMistake> mistakes, double rate = 1.0, bool phrase_pauses = false) {

@@ -3,9 +3,11 @@
 // gives the rows the earlier SQL gave; the summary stays equal to the
 // grouping of the records through inserts, deletes, updates, an import and a
 // restore; the new SQL gives the rows of the earlier SQL in every time zone.
+// Likewise the totals the review schedule signs the log with (study_log_totals).
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -30,6 +32,8 @@ using testing_support::TimeZone;
 
 // The migration that added the summary.
 constexpr std::int64_t kSummaryVersion = 20261217120000;
+// The migration that added the totals the review schedule's signature reads.
+constexpr std::int64_t kTotalsVersion = 20261217200000;
 
 constexpr std::int64_t kHour = 3'600'000;
 constexpr std::int64_t kDay = 24 * kHour;
@@ -116,13 +120,15 @@ void insert_records(db::Connection& connection, const std::vector<Record>& recor
   ASSERT_TRUE(transaction->commit().has_value());
 }
 
-// A log file as the versions before the summary left it, holding the records.
-void write_earlier_log(const std::string& path, const std::vector<Record>& records) {
+// A log file as the versions before the migration `before` left it (by
+// default, before the summary), holding the records.
+void write_earlier_log(const std::string& path, const std::vector<Record>& records,
+                       std::int64_t before = kSummaryVersion) {
   auto connection = db::Connection::open(path, db::Connection::Mode::ReadWriteCreate);
   ASSERT_TRUE(connection.has_value());
   db::Migrator earlier;
   for (const db::Migration& migration : db::migrator()) {
-    if (migration.version < kSummaryVersion) earlier.push_back(migration);
+    if (migration.version < before) earlier.push_back(migration);
   }
   ASSERT_TRUE(db::apply_migrations(*connection, earlier).has_value());
   insert_records(*connection, records);
@@ -317,6 +323,83 @@ TEST(StatisticsSummary, StaysEqualToTheRecordsAfterAnImportAndARestore) {
   EXPECT_EQ(db.rows(kSummarySql), db.rows(grouped_records_sql()));
   db.add("a.yaml", "after", 0, 0, 100, 1'700'000'000'999);
   EXPECT_EQ(db.rows(kSummarySql), db.rows(grouped_records_sql()));
+}
+
+// The review schedule's signature of the log at kept ids on both sides of
+// every record and around the first, the middle and the last, by the SQL as
+// `render` gives it (as it is, or as it was before the totals).
+using Render = std::string (*)(const std::string&, const std::map<std::string, std::string>&);
+Json signatures(const std::function<Json(const std::string&)>& rows, Render render) {
+  const Json bounds = rows("select coalesce(min(id), 0) as first, coalesce(max(id), 0) as last from study_logs");
+  const std::int64_t first = bounds[0]["first"], last = bounds[0]["last"];
+  Json out = Json::array();
+  for (std::int64_t kept : {std::int64_t{-3}, std::int64_t{0}, first, first + 1, last / 2 - 1, last / 2, last / 2 + 1,
+                            last - 1, last, last + 7}) {
+    out.push_back(rows(render("fetch_review_log_signature", {{"keptId", std::to_string(kept)}})));
+  }
+  return out;
+}
+
+// Records whose signature terms are odd: slowed rates, an empty sentence id
+// (whose last character's code is null, a term total() skips), a time before
+// the epoch.
+constexpr const char* kOddRecords =
+    "insert into study_logs (file_path, sentence_id, hint_count, audio_count, duration_ms, created_at, "
+    "mistake_count, playback_rate) values "
+    "('a.yaml', 's1', 0, 0, 100, 1700000000001, 0, 1.0), ('a.yaml', '', 1, 0, 100, 1700000000002, 0, 0.8), "
+    "('b.yaml', 's2', 0, 3, 100, -7, 2, 0.75)";
+
+TEST(ReviewLogTotalsMigration, KeepsEveryRecordAndSignsTheLogAsTheEarlierSql) {
+  testing::TempDir dir;
+  const std::string path = (dir / "database.db").string();
+  write_earlier_log(path, fixture_records(), kTotalsVersion);
+  ASSERT_TRUE(query(path, kOddRecords).is_array());
+  const std::string every_record = "select * from study_logs order by id";
+  const Json records = query(path, every_record);
+  const auto rows = [&](const std::string& sql) { return query(path, sql); };
+  const Json earlier = signatures(rows, render_query_before);
+
+  Runtime runtime{2};
+  ::testing::internal::CaptureStderr();
+  auto pool = start_database(runtime, "sqlite://" + path);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(pool.has_value()) << pool.error().debug();
+
+  EXPECT_EQ(query(path, every_record), records);
+  EXPECT_EQ(signatures(rows, render_query), earlier);
+  EXPECT_EQ(signatures(rows, render_query_before), earlier);
+}
+
+TEST(ReviewLogTotals, SignTheLogAsTheEarlierSqlThroughInsertsDeletesAndUpdates) {
+  StudyLogDatabase db;
+  {
+    auto connection = db::Connection::open(db.path(), db::Connection::Mode::ReadWrite);
+    ASSERT_TRUE(connection.has_value());
+    insert_records(*connection, fixture_records());
+  }
+  const auto rows = [&](const std::string& sql) { return db.rows(sql); };
+  const std::vector<std::pair<const char*, std::string>> edits = {
+      {"records without every term", kOddRecords},
+      {"the first record", "delete from study_logs where id = (select min(id) from study_logs)"},
+      {"the last record", "delete from study_logs where id = (select max(id) from study_logs)"},
+      {"a record's time", "update study_logs set created_at = created_at + 12345 where id = 40"},
+      {"a record's counts", "update study_logs set hint_count = 4, audio_count = 2, mistake_count = 5 where id = 41"},
+      {"a record's duration and rate", "update study_logs set duration_ms = 1, playback_rate = 0.5 where id = 42"},
+      {"a record's library and sentence",
+       "update study_logs set file_path = 'zz.yaml', sentence_id = 'q' where id = 43"},
+      {"a sentence id emptied", "update study_logs set sentence_id = '' where id = 45"},
+      {"a record's id", "update study_logs set id = (select max(id) from study_logs) + 100 where id = 44"},
+      {"every seventh record", "delete from study_logs where id % 7 = 0"},
+  };
+  for (const auto& [name, sql] : edits) {
+    const Json done = db.rows(sql);
+    ASSERT_TRUE(done.is_array()) << name << ": " << done;
+    EXPECT_EQ(signatures(rows, render_query), signatures(rows, render_query_before)) << name;
+  }
+  db.add("a.yaml", "new", 1, 1, 100, 1'700'000'000'123);
+  EXPECT_EQ(signatures(rows, render_query), signatures(rows, render_query_before));
+  ASSERT_TRUE(db.rows("delete from study_log_mistakes; delete from study_logs").is_array());
+  EXPECT_EQ(signatures(rows, render_query), signatures(rows, render_query_before));
 }
 
 }  // namespace
