@@ -70,31 +70,55 @@ export class MemoryModel {
     return clamp(roundTo(this.revertedPart + this.keptPart * next, 8), 1, 10);
   }
 
+  // The part of the stability after a review `elapsed` days after the last
+  // one that the grades share (every grade the same day; Hard, Good and Easy
+  // later), with `retrievability` the probability of recall then (read only
+  // from a day on): S^−w19 the same day, the recall's growth before its
+  // grade's factors later. Worked out once when several grades are wanted.
+  sharedPart(
+    difficulty: number,
+    stability: number,
+    elapsed: number,
+    retrievability: number,
+  ): number {
+    const { w } = this;
+    if (elapsed === 0) return Math.pow(stability, -w[19]);
+    return (
+      this.recallGrowth *
+      (11 - difficulty) *
+      Math.pow(stability, -w[9]) *
+      (Math.exp((1 - retrievability) * w[10]) - 1)
+    );
+  }
+
   // The stability after a review graded `grade` `elapsed` days after the
   // last one, with `retrievability` the probability of recall then (read
-  // only when a day or more has passed).
+  // only from a day on), and `shared` the grades' shared part when it was
+  // worked out.
   stability(
     difficulty: number,
     stability: number,
     elapsed: number,
     retrievability: number,
     grade: Grade,
+    shared?: number,
   ): number {
     const { w } = this;
     if (difficulty === 0 && stability === 0) return this.initialStability[grade];
     if (elapsed === 0) {
-      const sinc = Math.pow(stability, -w[19]) * this.shortTermGrowth[grade];
+      const sinc =
+        (shared ?? this.sharedPart(difficulty, stability, elapsed, retrievability)) *
+        this.shortTermGrowth[grade];
       const masked = grade >= Rating.Hard ? Math.max(sinc, 1.0) : sinc;
       return roundTo(clamp(stability * masked, S_MIN, S_MAX), 8);
     }
-    const r = retrievability;
     if (grade === Rating.Again) {
       const afterFail = roundTo(
         clamp(
           w[11] *
             Math.pow(difficulty, -w[12]) *
             (Math.pow(stability + 1, w[13]) - 1) *
-            Math.exp((1 - r) * w[14]),
+            Math.exp((1 - retrievability) * w[14]),
           S_MIN,
           S_MAX,
         ),
@@ -102,23 +126,10 @@ export class MemoryModel {
       );
       return clamp(roundTo(stability / this.shortTermDrop, 8), S_MIN, afterFail);
     }
+    const growth = shared ?? this.sharedPart(difficulty, stability, elapsed, retrievability);
     const hardPenalty = grade === Rating.Hard ? w[15] : 1;
     const easyBound = grade === Rating.Easy ? w[16] : 1;
-    return roundTo(
-      clamp(
-        stability *
-          (1 +
-            this.recallGrowth *
-              (11 - difficulty) *
-              Math.pow(stability, -w[9]) *
-              (Math.exp((1 - r) * w[10]) - 1) *
-              hardPenalty *
-              easyBound),
-        S_MIN,
-        S_MAX,
-      ),
-      8,
-    );
+    return roundTo(clamp(stability * (1 + growth * hardPenalty * easyBound), S_MIN, S_MAX), 8);
   }
 
   // The days to the next review of a card of `stability` (fuzz off).

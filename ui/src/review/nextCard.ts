@@ -127,11 +127,19 @@ export function nextCardFor(parameters: Partial<FSRSParameters> = {}): NextCard 
     }
     // The probability of recall now: wanted from a day on.
     const retrievability = elapsed > 0 ? model.retrievability(elapsed, stability) : NaN;
+    // Hard, Good and Easy in review are scheduled together, from what their
+    // stabilities share.
+    const together = state === State.Review && grade !== Rating.Again;
+    const shared = together
+      ? model.sharedPart(difficulty, stability, elapsed, retrievability)
+      : undefined;
+    const stabilityAfter = (g: Grade) =>
+      model.stability(difficulty, stability, elapsed, retrievability, g, shared);
     // The card with its memory moved on as `grade` gives it; what else
     // changes is set below.
     const next: Card = {
       due: card.due,
-      stability: model.stability(difficulty, stability, elapsed, retrievability, grade),
+      stability: stabilityAfter(grade),
       difficulty: model.difficulty(difficulty, stability, grade),
       elapsed_days: elapsed,
       scheduled_days: card.scheduled_days,
@@ -142,22 +150,17 @@ export function nextCardFor(parameters: Partial<FSRSParameters> = {}): NextCard 
       last_review: reviewedAt,
     };
 
-    if (state !== State.Review) {
-      const toState = state === State.New ? State.Learning : state;
+    if (!together) {
+      const toState =
+        state === State.New ? State.Learning : state === State.Review ? State.Relearning : state;
       applyLearningSteps(next, state, step, grade, reviewed, toState);
+      if (state === State.Review) next.lapses += 1;
       return next;
     }
-    if (grade === Rating.Again) {
-      applyLearningSteps(next, state, step, grade, reviewed, State.Relearning);
-      next.lapses += 1;
-      return next;
-    }
-    // Hard, Good and Easy are scheduled together: Hard at most Good, Good at
-    // least a day past Hard, Easy at least a day past Good.
+    // Hard at most Good, Good at least a day past Hard, Easy at least a day
+    // past Good.
     const intervalOf = (g: Grade) =>
-      g === grade
-        ? model.interval(next.stability)
-        : model.interval(model.stability(difficulty, stability, elapsed, retrievability, g));
+      model.interval(g === grade ? next.stability : stabilityAfter(g));
     const goodAlone = intervalOf(Rating.Good);
     const hardDays = Math.min(intervalOf(Rating.Hard), goodAlone);
     const goodDays = Math.max(goodAlone, hardDays + 1);
