@@ -186,6 +186,22 @@ describe("nextCard", () => {
       },
       Again,
     ],
+    [
+      "a card in review with an empty memory",
+      () => {
+        const { card, at } = inReview();
+        return { card: { ...card, difficulty: 0, stability: 0 }, at: at + 3 * DAY };
+      },
+      Good,
+    ],
+    [
+      "a card whose stability is no number",
+      () => {
+        const { card, at } = inReview();
+        return { card: { ...card, stability: NaN }, at: at + 3 * DAY };
+      },
+      Hard,
+    ],
     ["a grade out of range", () => ({ ...inReview(), at: inReview().at + DAY }), 5 as Grade],
   ])("answers %s as the scheduler does", (_case, make, grade) => {
     const { card, at } = make();
