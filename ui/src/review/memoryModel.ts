@@ -36,7 +36,8 @@ export class MemoryModel {
   private readonly difficultyStep: readonly number[];
   // e^(w17 · (g − 3 + w18)) for each grade.
   private readonly shortTermGrowth: readonly number[];
-  // e^(w17 · w18): the most a forgotten card's stability drops by.
+  // e^(w17 · w18): a forgotten card's stability divided by it is the floor
+  // of its next one (unless the forgetting's own is lower).
   private readonly shortTermDrop: number;
   // e^w8.
   private readonly recallGrowth: number;
