@@ -1,37 +1,6 @@
-import {
-  BasicLearningStepsStrategy,
-  type Card,
-  createEmptyCard,
-  fsrs,
-  type Grade,
-  StrategyMode,
-  type TLearningStepsStrategy,
-} from "ts-fsrs";
+import { type Card, createEmptyCard, type Grade } from "ts-fsrs";
+import { nextCard } from "./nextCard";
 import { FingerprintHash } from "./reviewsFingerprint";
-
-// The learning steps of a card's state and step, worked out once for each
-// pair: the scheduler's own strategy parses the step texts ("1m", "10m") again
-// for every review, and its answer depends on nothing else while the
-// parameters stay the defaults.
-function keptLearningSteps(): TLearningStepsStrategy {
-  const kept = new Map<number, ReturnType<TLearningStepsStrategy>>();
-  return (parameters, state, step) => {
-    const key = state * 1024 + step;
-    let steps = kept.get(key);
-    if (!steps) {
-      steps = BasicLearningStepsStrategy(parameters, state, step);
-      kept.set(key, steps);
-    }
-    return steps;
-  };
-}
-
-// The scheduler with its default parameters. Fuzz is off by default, so the
-// random seed the scheduler makes for each review (a text built from the time
-// and the card) is never read: a constant seed spares that work.
-const scheduler = fsrs()
-  .useStrategy(StrategyMode.SEED, () => "")
-  .useStrategy(StrategyMode.LEARNING_STEPS, keptLearningSteps());
 
 // A sentence's reviews as the scheduler takes them, oldest first: the time and
 // the grade of each, in two lists rather than an object for each review (a
@@ -177,7 +146,7 @@ export class ReviewFeed {
   }
 
   private feed(at: number, grade: Grade): void {
-    this.made = scheduler.next(this.made ?? emptyCardAt(at), new Date(at), grade).card;
+    this.made = nextCard(this.made ?? emptyCardAt(at), at, grade);
   }
 
   // The kept card holds: the reviews after its own go on from it.
