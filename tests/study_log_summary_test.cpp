@@ -142,6 +142,15 @@ Json query(const std::string& path, const std::string& sql) {
   return rows ? *rows : Json(rows.error().debug());
 }
 
+// The first start of this version on the log at `path`, its migrations
+// run; what it writes to standard error is not this test's concern.
+auto start_quietly(Runtime& runtime, const std::string& path) {
+  ::testing::internal::CaptureStderr();
+  auto pool = start_database(runtime, "sqlite://" + path);
+  ::testing::internal::GetCapturedStderr();
+  return pool;
+}
+
 // What the summary must hold: the records grouped by UTC day.
 std::string grouped_records_sql() {
   std::string sql =
@@ -202,9 +211,7 @@ TEST(StatisticsSummaryMigration, KeepsEveryRecordAndGivesTheRowsOfTheEarlierSql)
   }
 
   Runtime runtime{2};
-  ::testing::internal::CaptureStderr();
-  auto pool = start_database(runtime, "sqlite://" + path);
-  ::testing::internal::GetCapturedStderr();
+  auto pool = start_quietly(runtime, path);
   ASSERT_TRUE(pool.has_value()) << pool.error().debug();
 
   EXPECT_EQ(query(path, every_record), records);
@@ -360,9 +367,7 @@ TEST(ReviewLogTotalsMigration, KeepsEveryRecordAndSignsTheLogAsTheEarlierSql) {
   const Json earlier = signatures(rows, render_query_before);
 
   Runtime runtime{2};
-  ::testing::internal::CaptureStderr();
-  auto pool = start_database(runtime, "sqlite://" + path);
-  ::testing::internal::GetCapturedStderr();
+  auto pool = start_quietly(runtime, path);
   ASSERT_TRUE(pool.has_value()) << pool.error().debug();
 
   EXPECT_EQ(query(path, every_record), records);
