@@ -2,7 +2,8 @@
 // schedule code, run on the sample study history of the interface tests (one
 // library of 2,000 sentences), against a study log held in the page. The
 // log's answers are written as the bridge hands them to the page (JSON text
-// with the columns' snake_case names) before the clock starts; turning them
+// with the columns' snake_case names; a part of every record in packed
+// columns) before the clock starts; turning them
 // into what the client answers (parsing, then the signature's keys
 // converted, the records read into columns, as the client does) is timed
 // with the computation. What the database does for them is not: it is native.
@@ -11,6 +12,7 @@ import { toCamelKeys } from "../ui/src/client/keys";
 import {
   lastRecordOf,
   recordColumnsFromBridge,
+  recordColumnsFromPacked,
   recordRows,
 } from "../ui/src/client/recordColumns";
 import type {
@@ -32,7 +34,11 @@ import {
 } from "../ui/src/review/readDueTimes";
 import { dueSentencesOfLibrary } from "../ui/src/review/schedule";
 import { studyHistory } from "../ui/src/test/studyHistory";
-import { studyLogClient } from "../ui/src/test/studyLog";
+import {
+  type LoggedRecord,
+  packedRecordAnswer,
+  studyLogClient,
+} from "../ui/src/test/studyLog";
 
 const FILE = "bench.quillora.yaml";
 const history = studyHistory();
@@ -97,7 +103,10 @@ async function clientOf(log: ReviewRecordRow[]) {
   for (;;) {
     const args = { ...after, lastId, perRead: RECORDS_PER_READ };
     const part = await answers.fetchReviewRecordPage(args);
-    pages.set(pageKey(args), snakeText(recordRows(part)));
+    pages.set(
+      pageKey(args),
+      JSON.stringify(packedRecordAnswer(recordRows(part) as LoggedRecord[])),
+    );
     if (part.count < RECORDS_PER_READ) break;
     const last = lastRecordOf(part);
     after = { afterAt: last.createdAt, afterId: last.id };
@@ -118,7 +127,8 @@ async function clientOf(log: ReviewRecordRow[]) {
   > = {
     fetchReviewLogSignature: () => rows(signature),
     fetchReviewRecords: (range) => columns(texts.get(rangeKey(range))!),
-    fetchReviewRecordPage: (args) => columns(pages.get(pageKey(args))!),
+    fetchReviewRecordPage: (args) =>
+      read(pages.get(pageKey(args))!, recordColumnsFromPacked),
   };
   return client;
 }

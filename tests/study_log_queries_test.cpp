@@ -207,6 +207,50 @@ Json review_row(const std::string& file, const std::string& sentence, int hints,
   return row;
 }
 
+// A part of the records as the record page's query packs it (one row: the
+// count, each number column joined by commas with an empty value or NULL for
+// null, each text column a JSON array) as a row a record, keyed like the
+// other review queries' rows.
+Json unpacked(const Json& answer) {
+  EXPECT_EQ(answer.size(), 1u) << answer.dump();
+  if (answer.size() != 1) return Json::array();
+  const Json& packed = answer[0];
+  const auto count = packed.at("count").get<std::size_t>();
+  Json rows = Json::array();
+  for (std::size_t i = 0; i < count; ++i) rows.push_back(Json::object());
+  for (const auto& [column, value] : packed.items()) {
+    if (column == "count") continue;
+    if (column == "file_path" || column == "sentence_id") {
+      const Json texts = Json::parse(value.get<std::string>());
+      EXPECT_EQ(texts.size(), count) << column;
+      for (std::size_t i = 0; i < count && i < texts.size(); ++i) rows[i][column] = texts[i];
+      continue;
+    }
+    std::vector<std::string> numbers;
+    if (count > 0) {
+      std::string text = value.get<std::string>();
+      for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        numbers.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+    }
+    EXPECT_EQ(numbers.size(), count) << column;
+    for (std::size_t i = 0; i < count && i < numbers.size(); ++i) {
+      const std::string& number = numbers[i];
+      if (number.empty() || number == "NULL") {
+        rows[i][column] = nullptr;
+      } else if (number.find_first_of(".eE") != std::string::npos) {
+        rows[i][column] = std::stod(number);
+      } else {
+        rows[i][column] = std::stoll(number);
+      }
+    }
+  }
+  return rows;
+}
+
 // The review schedule reads every record oldest first, with the columns it
 // grades (records written without mistakes or speed read as none and 1.0);
 // the study calendar counts records by local day.
@@ -247,6 +291,24 @@ TEST(ReviewQueries, ListEveryRecordOldestFirstAndCountLocalDays) {
     TimeZone utc("UTC0");
     EXPECT_EQ(run(db, "fetch_study_day_counts"), Json::parse(R"([{"date":"2024-05-03","sentenceCount":3}])"));
   }
+  // A part of every record, packed, holds the same records with their ids, a
+  // text with commas and quotes and a rate that 15 digits do not give back
+  // as they were written.
+  InsertStudyLogRequest odd{db.library_root() + "/c, \"d\".yaml", "s,\"9\"", 0, 0, 100, third + 1};
+  odd.playback_rate = 0.1 + 0.2;
+  ASSERT_TRUE(db.insert(odd).has_value());
+  Json expected = run(db, "fetch_review_records", {{"afterId", "0"}, {"lastId", "4"}});
+  ASSERT_EQ(expected.size(), 4u);
+  const std::int64_t log_order_ids[] = {2, 3, 1, 4};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    Json row = Json::object();
+    row["id"] = log_order_ids[i];
+    for (const auto& [column, value] : expected[i].items()) row[column] = value;
+    expected[i] = row;
+  }
+  EXPECT_EQ(unpacked(run(db, "fetch_review_record_page",
+                         {{"afterAt", "-9007199254740991"}, {"afterId", "0"}, {"lastId", "4"}, {"perRead", "10"}})),
+            expected);
 }
 
 // Every record read a part at a time in log order (by time, then id), each
@@ -262,11 +324,11 @@ TEST(ReviewQueries, ReadEveryRecordInLogOrderAPartAtATime) {
   }
   const auto ids_after = [&](std::int64_t after_at, int after_id, int last_id, int per_read) {
     std::vector<std::int64_t> ids;
-    for (const Json& row : run(db, "fetch_review_record_page",
-                               {{"afterAt", std::to_string(after_at)},
-                                {"afterId", std::to_string(after_id)},
-                                {"lastId", std::to_string(last_id)},
-                                {"perRead", std::to_string(per_read)}})) {
+    for (const Json& row : unpacked(run(db, "fetch_review_record_page",
+                                        {{"afterAt", std::to_string(after_at)},
+                                         {"afterId", std::to_string(after_id)},
+                                         {"lastId", std::to_string(last_id)},
+                                         {"perRead", std::to_string(per_read)}}))) {
       ids.push_back(row.at("id").get<std::int64_t>());
     }
     return ids;
@@ -295,9 +357,10 @@ TEST(ReviewQueries, ReadEveryRecordInLogOrderAPartAtATime) {
   Json expected = Json::object();
   expected["id"] = 2;
   for (const auto& [column, value] : graded.items()) expected[column] = value;
-  EXPECT_EQ(run(db, "fetch_review_record_page",
-                {{"afterAt", std::to_string(before_all)}, {"afterId", "0"}, {"lastId", "2"}, {"perRead", "1"}}),
-            Json::array({expected}));
+  EXPECT_EQ(
+      unpacked(run(db, "fetch_review_record_page",
+                   {{"afterAt", std::to_string(before_all)}, {"afterId", "0"}, {"lastId", "2"}, {"perRead", "1"}})),
+      Json::array({expected}));
 }
 
 // The two parts of the signature by name; the sums, which SQLite's total() gives as reals, as the

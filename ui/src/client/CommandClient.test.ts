@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { fakeBridge } from "../test/fakes";
 import { CommandClient } from "./CommandClient";
 import { recordRows } from "./recordColumns";
+import { packedRecordAnswer } from "../test/studyLog";
 
 const templates = {
   fetch_study_log_file_summary:
@@ -98,8 +99,18 @@ describe("query methods", () => {
   });
 
   it("logs the rows of a statistics query, and only the number of the study log's records", async () => {
-    const record = { file_path: "a.yaml", sentence_id: "s1", id: 3 };
-    const bridge = fakeBridge({ fetch_rows_by_query: () => [record, record] });
+    const record = {
+      id: 3,
+      filePath: "a.yaml",
+      sentenceId: "s1",
+      hintCount: 0,
+      audioCount: 0,
+      durationMs: 900,
+      createdAt: 5,
+    };
+    const bridge = fakeBridge({
+      fetch_rows_by_query: () => packedRecordAnswer([record, { ...record, id: 4 }]),
+    });
     const client = new CommandClient(bridge.invoke, {
       ...templates,
       fetch_review_record_page: "SELECT {{afterAt}} {{afterId}} {{lastId}} {{perRead}}",
@@ -115,7 +126,7 @@ describe("query methods", () => {
 
     expect(recordRows(part)).toEqual([
       expect.objectContaining({ id: 3, filePath: "a.yaml", sentenceId: "s1" }),
-      expect.objectContaining({ id: 3, filePath: "a.yaml", sentenceId: "s1" }),
+      expect.objectContaining({ id: 4, filePath: "a.yaml", sentenceId: "s1" }),
     ]);
     expect(
       vi.mocked(console.log).mock.calls.filter(([text]) => text !== "fetch_rows_by_query"),

@@ -3,7 +3,7 @@ import type { Client } from "./Client";
 import { clientFromTable, type QueryName } from "./methodTable";
 import { commandMethod, plainMethod, queryMethod } from "./methods";
 import { queryTemplates } from "./queryTemplates";
-import { recordColumnsFromBridge } from "./recordColumns";
+import { recordColumnsReaders } from "./recordColumns";
 
 // The methods of the class below come from the method table.
 export interface CommandClient extends Client {}
@@ -26,7 +26,7 @@ export class CommandClient {
               invoke,
               templates,
               "bulk" in route ? "row count" : "result",
-              "recordColumns" in route ? recordColumnsFromBridge : undefined,
+              "recordColumns" in route ? recordColumnsReaders[route.recordColumns] : undefined,
             );
           case "plain":
             return plainMethod(route.command, invoke);

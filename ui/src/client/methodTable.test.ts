@@ -2,7 +2,9 @@ import { describe, expect, it } from "vitest";
 import { fakeBridge } from "../test/fakes";
 import { CommandClient } from "./CommandClient";
 import { clientMethods, type MethodName, methodNames, type QueryName } from "./methodTable";
-import { recordColumns } from "./recordColumns";
+import { toSnakeKeys } from "./keys";
+import { type RecordColumns, recordRows } from "./recordColumns";
+import { packedRecordAnswer } from "../test/studyLog";
 
 // Each query's test template names the query and places its arguments, so
 // the SQL text sent shows which template was rendered with which values.
@@ -165,18 +167,35 @@ const envelopes: Record<MethodName, [args: object | undefined, command: string, 
 describe("CommandClient from the method table", () => {
   it.each(methodNames)("%s sends its command with its argument envelope", async (name) => {
     const [args, command, sent] = envelopes[name];
-    // The study records' reads answer their rows in columns; every other
-    // method its answer with the keys in camelCase.
-    const inColumns = "recordColumns" in clientMethods[name];
-    const row = { file_path: "a.yaml", sentence_id: "s1", hint_count: 2 };
-    const bridge = fakeBridge({ [command]: () => (inColumns ? [row] : { some_key: 1 }) });
+    // The study records' reads answer their records in columns, from a row
+    // a record or from one row of packed columns; every other method its
+    // answer with the keys in camelCase.
+    const route = clientMethods[name];
+    const form = "recordColumns" in route ? route.recordColumns : undefined;
+    const record = {
+      id: 1,
+      filePath: "a.yaml",
+      sentenceId: "s1",
+      hintCount: 2,
+      audioCount: 0,
+      durationMs: 900,
+      createdAt: 5,
+      mistakeCount: null,
+      playbackRate: 0.75,
+      phrasePauses: null,
+    };
+    const answers = {
+      rows: () => [toSnakeKeys.conv(record)],
+      packed: () => packedRecordAnswer([record]),
+      none: () => ({ some_key: 1 }),
+    };
+    const bridge = fakeBridge({ [command]: answers[form ?? "none"] });
     const client = new CommandClient(bridge.invoke, templates);
 
     const call = client[name] as (args?: object) => Promise<unknown>;
-    await expect(call(args)).resolves.toEqual(
-      inColumns
-        ? recordColumns([{ filePath: "a.yaml", sentenceId: "s1", hintCount: 2 }])
-        : { someKey: 1 },
+    const answered = await call(args);
+    expect(form ? recordRows(answered as RecordColumns) : answered).toEqual(
+      form ? [record] : { someKey: 1 },
     );
 
     expect(bridge.calls).toEqual([{ command, args: sent }]);

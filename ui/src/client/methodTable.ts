@@ -1,4 +1,5 @@
 import type { Client } from "./Client";
+import type { RecordAnswerForm } from "./recordColumns";
 
 // How one client method reaches the native side:
 // - "command": the command of that name, with the arguments under "req";
@@ -6,7 +7,7 @@ import type { Client } from "./Client";
 //   text to fetch_rows_by_query (a `bulk` one, reading many rows, logs their
 //   number rather than the rows; one read in `recordColumns`, of the study
 //   records, answers them in columns, RecordColumns, read straight from the
-//   bridge's rows);
+//   bridge's answer, a row a record or one row of packed columns);
 // - "plain": the command of that name with an empty argument object, no
 //   request wrapper and no logging.
 // A method whose result the interface keeps in its query cache also names
@@ -32,9 +33,10 @@ const cached = <R extends object, const K extends readonly string[]>(route: R, .
   ({ ...route, keyArgs }) as const;
 // Marks a read of many rows, logged by their number alone.
 const bulk = <R extends object>(route: R) => ({ ...route, bulk: true }) as const;
-// Marks a bulk read of study records answered in columns.
-const recordColumns = <R extends object>(route: R) =>
-  ({ ...bulk(route), recordColumns: true }) as const;
+// Marks a bulk read of study records answered in columns, read from the
+// answer in the form its query gives.
+const recordColumns = <R extends object, F extends RecordAnswerForm>(route: R, form: F) =>
+  ({ ...bulk(route), recordColumns: form }) as const;
 
 // Every client method, once. The real client, the stub client and the test
 // fakes are all made from this table.
@@ -68,11 +70,13 @@ export const clientMethods = {
   fetchTotalStudyLogSummary: cached(query("fetch_total_study_log_summary")),
   // The review schedule reads the records and the signature together, and
   // the cache keeps the due times it makes of them under the records' key.
-  fetchReviewRecords: recordColumns(cached(query("fetch_review_records"))),
+  fetchReviewRecords: recordColumns(cached(query("fetch_review_records")), "rows"),
   fetchReviewLogSignature: query("fetch_review_log_signature"),
   // The records of a computation from every record, a part at a time: read
-  // into the due times' entry, never kept apart.
-  fetchReviewRecordPage: recordColumns(query("fetch_review_record_page")),
+  // into the due times' entry, never kept apart. A part is packed: every
+  // record of the log crosses the bridge, and as objects they would be most
+  // of what the page holds while they come.
+  fetchReviewRecordPage: recordColumns(query("fetch_review_record_page"), "packed"),
   fetchStudyDayCounts: cached(query("fetch_study_day_counts")),
   // Keyed like the daily summaries: one entry whatever the range.
   fetchStudyLogDailyMistakeCounts: cached(query("fetch_study_log_daily_mistake_counts")),

@@ -7,7 +7,9 @@ export type Method<A, R> = (args: A) => Promise<R>;
 
 // What is logged of a result: the result itself, or for a read of many rows
 // their number alone (the console holds on to what it is given, and a bulk
-// read of the study log would stay in memory as long as the page).
+// read of the study log would stay in memory as long as the page): the
+// records the result holds when it counts them (an answer of packed columns
+// is one row), else the rows of the answer.
 export type ResultLog = "result" | "row count";
 
 // How the bridge's answer becomes the method's result.
@@ -15,8 +17,12 @@ export type ReadAnswer<R> = (answer: unknown) => R;
 
 const camelCased = <R>(answer: unknown) => toCamelKeys.conv(answer) as R;
 
-const logged = (answer: unknown, result: unknown, log: ResultLog) =>
-  log === "row count" && Array.isArray(answer) ? { rows: answer.length } : result;
+function logged(answer: unknown, result: unknown, log: ResultLog): unknown {
+  if (log === "result") return result;
+  const { count } = (result ?? {}) as { count?: unknown };
+  if (typeof count === "number") return { rows: count };
+  return Array.isArray(answer) ? { rows: answer.length } : result;
+}
 
 // Calls one command through the bridge with the request under "req", logging
 // the call, the result read from the answer (by default with its keys

@@ -5,8 +5,10 @@ import {
   lastRecordOf,
   recordColumns,
   recordColumnsFromBridge,
+  recordColumnsFromPacked,
   recordRows,
 } from "./recordColumns";
+import { packedRecordAnswer } from "../test/studyLog";
 import type { ReviewRecordRow } from "./types";
 
 const row = (typed: Partial<ReviewRecordRow & { id: number }> = {}) => ({
@@ -93,5 +95,62 @@ describe("recordColumns", () => {
     expect(buffersOf(columns).map(({ byteLength }) => byteLength)).toEqual(
       buffersOf(columns).map(() => 0),
     );
+  });
+});
+
+describe("recordColumnsFromPacked", () => {
+  const logged = (rows: ReturnType<typeof row>[]) =>
+    rows.map((record, i) => ({ id: i + 1, ...record }));
+
+  it.each<[string, ReturnType<typeof row>[]]>([
+    ["no record", []],
+    ["one record", [row()]],
+    [
+      "nulls beside zeros and ones",
+      [
+        row({ mistakeCount: null, playbackRate: null, phrasePauses: null }),
+        row({ mistakeCount: 0, playbackRate: 1, phrasePauses: 1 }),
+        row({ mistakeCount: null, playbackRate: 0.75, phrasePauses: 0 }),
+      ],
+    ],
+    [
+      "times before 1970 and past 32 bits, two at the same time",
+      [row({ createdAt: -86_400_000 }), row({ createdAt: 2 ** 40 }), row({ createdAt: 2 ** 40 })],
+    ],
+    [
+      "texts with commas, quotes and other scripts",
+      [row({ filePath: 'a, "b".yaml', sentenceId: "s,1" }), row({ filePath: "日本.yaml" })],
+    ],
+    ["many files and sentences", manyFiles.map(({ id: _id, ...record }) => record)],
+  ])("gives back the records of %s as they were", (_case, rows) => {
+    const records = logged(rows);
+    expect(recordRows(recordColumnsFromPacked(packedRecordAnswer(records)))).toEqual(records);
+  });
+
+  // quote() writes a real in 15 digits when they give it back exactly, else
+  // in 21 (0.1 + 0.2 is not 0.3).
+  it("reads a rate as the database quotes it, exactly", () => {
+    const [answer] = packedRecordAnswer(logged([row(), row(), row()])) as Record<string, unknown>[];
+    const columns = recordColumnsFromPacked([
+      { ...answer, playback_rate: "0.7,NULL,3.00000000000000044409e-01" },
+    ]);
+    expect(recordRows(columns).map(({ playbackRate }) => playbackRate)).toEqual([
+      0.7,
+      null,
+      0.1 + 0.2,
+    ]);
+  });
+
+  it.each<[string, (answer: Record<string, unknown>) => unknown]>([
+    ["no row", () => []],
+    ["two rows", (answer) => [answer, answer]],
+    ["rows of records", (answer) => [{ ...answer, count: undefined }]],
+    ["a column short of the count", (answer) => [{ ...answer, hint_count: "0,0" }]],
+    ["texts short of the count", (answer) => [{ ...answer, sentence_id: '["s1"]' }]],
+    ["records out of log order", (answer) => [{ ...answer, id: "1,3,2" }]],
+  ])("refuses %s", (_case, spoil) => {
+    const rows = [row(), row(), row()];
+    const [answer] = packedRecordAnswer(logged(rows)) as Record<string, unknown>[];
+    expect(() => recordColumnsFromPacked(spoil(answer))).toThrow();
   });
 });

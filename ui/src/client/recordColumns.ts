@@ -199,6 +199,114 @@ export function recordColumnsFromBridge(answer: unknown): RecordColumns {
   return recordColumns(answer as object[], toSnakeKeys.toSnake);
 }
 
+// Numbers joined by commas, as a packed answer holds them: an empty value
+// is null, and so is any text that is not a number (quote()'s NULL). A whole
+// number of up to 15 digits, nearly every value, is read digit by digit (no
+// string made for it), any other through Number.
+function packedNumbers(text: unknown, count: number, field: string): Float64Array {
+  const numbers = new Float64Array(count);
+  const packed = typeof text === "string" ? text : "";
+  let read = 0;
+  for (let start = 0; count > 0 && start <= packed.length; read++) {
+    let end = packed.indexOf(",", start);
+    if (end < 0) end = packed.length;
+    if (read < count) numbers[read] = packedNumber(packed, start, end);
+    start = end + 1;
+  }
+  if (read !== count) {
+    throw new Error(`the packed ${field} holds ${read} values for ${count} records`);
+  }
+  return numbers;
+}
+
+const ZERO = 48;
+const MINUS = 45;
+
+function packedNumber(packed: string, start: number, end: number): number {
+  const negative = packed.charCodeAt(start) === MINUS;
+  const first = negative ? start + 1 : start;
+  if (end > first && end - first <= 15) {
+    let number = 0;
+    let i = first;
+    for (; i < end; i++) {
+      const digit = packed.charCodeAt(i) - ZERO;
+      if (digit < 0 || digit > 9) break;
+      number = number * 10 + digit;
+    }
+    if (i === end) return negative ? -number : number;
+  }
+  const value = packed.slice(start, end);
+  return value === "" ? NaN : Number(value);
+}
+
+function packedNumberColumn(numbers: Float64Array): NumberColumn {
+  const maker = new NumberColumnMaker();
+  for (const number of numbers) maker.see(number);
+  const column = maker.start(numbers.length);
+  numbers.forEach((number, i) => maker.set(i, number));
+  return column;
+}
+
+function packedTextColumn(text: unknown, count: number, field: string): TextColumn {
+  const values: unknown = typeof text === "string" ? JSON.parse(text) : undefined;
+  if (!Array.isArray(values) || values.length !== count) {
+    throw new Error(`the packed ${field} does not hold ${count} texts`);
+  }
+  const maker = new TextColumnMaker(count);
+  values.forEach((value, i) => maker.set(i, value));
+  return maker.made();
+}
+
+// A part of the study records as a packed answer gives it: one row holding
+// the number of records under "count" and each column under its snake_case
+// name, the numbers joined by commas, the texts as a JSON array, every
+// column in log order (by time, then id). A part out of that order is
+// refused rather than fed to the schedule as it stands.
+export function recordColumnsFromPacked(answer: unknown): RecordColumns {
+  const row = (Array.isArray(answer) && answer.length === 1 ? answer[0] : undefined) as
+    Readonly<Record<string, unknown>> | undefined;
+  if (!row || typeof row !== "object") {
+    throw new Error("the study records' answer is not one row of packed columns");
+  }
+  const count = Number(row.count);
+  if (!Number.isInteger(count) || count < 0) throw new Error("the packed records have no count");
+  const numbers = (field: NumberField) =>
+    packedNumbers(row[toSnakeKeys.toSnake(field)], count, field);
+  const ids = numbers("id");
+  const createdAt = numbers("createdAt");
+  for (let i = 1; i < count; i++) {
+    if (
+      createdAt[i] < createdAt[i - 1] ||
+      (createdAt[i] === createdAt[i - 1] && ids[i] <= ids[i - 1])
+    ) {
+      throw new Error("the packed records are not in log order");
+    }
+  }
+  const texts = (field: TextField) =>
+    packedTextColumn(row[toSnakeKeys.toSnake(field)], count, field);
+  return {
+    count,
+    id: packedNumberColumn(ids),
+    filePath: texts("filePath"),
+    sentenceId: texts("sentenceId"),
+    ...(Object.fromEntries(
+      NUMBER_FIELDS.map((field) => [
+        field,
+        packedNumberColumn(field === "createdAt" ? createdAt : numbers(field)),
+      ]),
+    ) as Record<(typeof NUMBER_FIELDS)[number], NumberColumn>),
+  };
+}
+
+// Which reader turns a query's answer into columns: a row a record, or one
+// row of packed columns.
+export type RecordAnswerForm = "rows" | "packed";
+
+export const recordColumnsReaders: Record<RecordAnswerForm, (answer: unknown) => RecordColumns> = {
+  rows: recordColumnsFromBridge,
+  packed: recordColumnsFromPacked,
+};
+
 // Record i of the columns as a row again.
 export function recordAt(columns: RecordColumns, i: number): ReviewRecordRow & { id?: number } {
   const number = (column: NumberColumn) => numberReader(column)(i);

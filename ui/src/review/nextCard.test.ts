@@ -8,7 +8,7 @@ import {
   State,
 } from "ts-fsrs";
 import { describe, expect, it } from "vitest";
-import { nextCard, nextCardFor } from "./nextCard";
+import { cardStepFor, nextCard, nextCardFor } from "./nextCard";
 
 const SECOND = 1000;
 const MINUTE = 60 * SECOND;
@@ -234,6 +234,7 @@ describe("nextCard", () => {
     "gives the cards the scheduler gives over random histories with %s",
     (_case, parameters, sentences, reviews) => {
       const ours = nextCardFor(parameters);
+      const stepped = cardStepFor(parameters);
       const theirs = fsrs(parameters);
       let seed = 0x5eed;
       const random = () => {
@@ -247,6 +248,8 @@ describe("nextCard", () => {
         let at = Date.UTC(2000, 0, 1) + Math.floor(random() * 25 * YEAR);
         let mine = createEmptyCard(new Date(at));
         let expected = mine;
+        // One card stepped in place all along.
+        const own = createEmptyCard(new Date(at));
         for (let i = 0; i < reviews; i++) {
           const grade = GRADES[Math.floor(random() * 4)];
           const gap =
@@ -255,9 +258,12 @@ describe("nextCard", () => {
               : Math.floor(Math.exp(random() * Math.log((5 * YEAR) / SECOND)) * SECOND);
           at += Math.max(0, gap);
           mine = ours(mine, at, grade);
+          stepped(own, at, grade);
           expected = theirs.next(expected, new Date(at), grade).card;
           if (!sameCard(mine, expected))
             expect(mine, `sentence ${sentence}, review ${i}`).toEqual(expected);
+          if (!sameCard(own, expected))
+            expect(own, `in place: sentence ${sentence}, review ${i}`).toEqual(expected);
         }
       }
     },

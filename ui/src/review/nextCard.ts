@@ -14,6 +14,13 @@ import { MemoryModel } from "./memoryModel";
 // `at` (ms since the epoch).
 export type NextCard = (card: Card, at: number, grade: Grade) => Card;
 
+// The same review made on the card itself: `card` becomes the next card, its
+// dates (which must be its own: see copyOfCard) set rather than replaced. Feeding a sentence's whole history this way
+// makes no object a review that lives until the sentence's next one (a new
+// card and its dates would, and over a long log such objects are most of what
+// the page's memory holds while it reads).
+export type StepCard = (card: Card, at: number, grade: Grade) => void;
+
 const DAY_MS = 24 * 60 * 60 * 1000;
 const MINUTE_MS = 60 * 1000;
 
@@ -36,9 +43,19 @@ type StepTable = ReturnType<typeof BasicLearningStepsStrategy>;
 // The card comes back with the scheduler's fields alone: fields of another
 // kind on the card passed in are not carried over.
 export function nextCardFor(parameters: Partial<FSRSParameters> = {}): NextCard {
+  return copying(cardStepFor(parameters));
+}
+
+// The card one review makes, made on the card itself (see StepCard): a
+// card's own dates are set in place, and the scheduler's own answer, when it
+// is asked, is copied onto it.
+export function cardStepFor(parameters: Partial<FSRSParameters> = {}): StepCard {
   const scheduler = fsrs(parameters);
-  const bySchedulerItself: NextCard = (card, at, grade) =>
-    scheduler.next(card, new Date(at), grade).card;
+  // Its card's dates are copied too: the next step sets them, and they must
+  // be the card's own and not one date for both.
+  const bySchedulerItself: StepCard = (card, at, grade) => {
+    Object.assign(card, copyOfCard(scheduler.next(card, new Date(at), grade).card));
+  };
   const chosen = scheduler.parameters;
   // Fuzz draws on a seed made from each review, and without the short-term
   // the scheduler takes another state machine.
@@ -76,25 +93,25 @@ export function nextCardFor(parameters: Partial<FSRSParameters> = {}): NextCard 
       next.learning_steps = nextStep;
       next.scheduled_days = 0;
       next.state = toState;
-      next.due = new Date(reviewed + Math.round(minutes) * MINUTE_MS);
+      next.due.setTime(reviewed + Math.round(minutes) * MINUTE_MS);
     } else {
       next.state = State.Review;
       if (minutes >= 1440) {
         next.learning_steps = nextStep;
-        next.due = new Date(reviewed + Math.round(minutes) * MINUTE_MS);
+        next.due.setTime(reviewed + Math.round(minutes) * MINUTE_MS);
         next.scheduled_days = Math.floor(minutes / 1440);
       } else {
         next.learning_steps = 0;
         const interval = model.interval(next.stability);
         next.scheduled_days = interval;
-        next.due = new Date(reviewed + interval * DAY_MS);
+        next.due.setTime(reviewed + interval * DAY_MS);
       }
     }
   };
 
   return (card, at, grade) => {
-    const reviewedAt = new Date(at);
-    const reviewed = reviewedAt.getTime();
+    // As a date holds it (a time past the dates' range is none).
+    const reviewed = new Date(at).getTime();
     const { state, last_review: last } = card;
     const step = card.learning_steps || 0;
     if (
@@ -135,27 +152,23 @@ export function nextCardFor(parameters: Partial<FSRSParameters> = {}): NextCard 
       : undefined;
     const stabilityAfter = (g: Grade) =>
       model.stability(difficulty, stability, elapsed, retrievability, g, shared);
-    // The card with its memory moved on as `grade` gives it; what else
-    // changes is set below.
-    const next: Card = {
-      due: card.due,
-      stability: stabilityAfter(grade),
-      difficulty: model.difficulty(difficulty, stability, grade),
-      elapsed_days: elapsed,
-      scheduled_days: card.scheduled_days,
-      reps: card.reps + 1,
-      lapses: card.lapses,
-      learning_steps: step,
-      state,
-      last_review: reviewedAt,
-    };
+    // The card's memory moved on as `grade` gives it (everything it is read
+    // from was read above); what else changes is set below.
+    const next = card;
+    next.stability = stabilityAfter(grade);
+    next.difficulty = model.difficulty(difficulty, stability, grade);
+    next.elapsed_days = elapsed;
+    next.reps += 1;
+    next.learning_steps = step;
+    if (last && last !== next.due) last.setTime(reviewed);
+    else next.last_review = new Date(reviewed);
 
     if (!together) {
       const toState =
         state === State.New ? State.Learning : state === State.Review ? State.Relearning : state;
       applyLearningSteps(next, state, step, grade, reviewed, toState);
       if (state === State.Review) next.lapses += 1;
-      return next;
+      return;
     }
     // Hard at most Good, Good at least a day past Hard, Easy at least a day
     // past Good.
@@ -173,12 +186,39 @@ export function nextCardFor(parameters: Partial<FSRSParameters> = {}): NextCard 
     next.state = State.Review;
     next.learning_steps = 0;
     next.scheduled_days = days;
-    next.due = new Date(reviewed + days * DAY_MS);
-    return next;
+    next.due.setTime(reviewed + days * DAY_MS);
   };
 }
 
-// The next card with the scheduler's default parameters (short-term
-// learning steps of 1 and 10 minutes, relearning of 10, no fuzz, at most
-// 36,500 days, a retention of 0.9).
-export const nextCard: NextCard = nextCardFor();
+// A card of the scheduler's fields alone, with dates of its own: what a
+// step may change without touching the card it was copied from.
+export function copyOfCard(card: Card): Card {
+  const date = <D>(value: D) => (value instanceof Date ? new Date(value.getTime()) : value);
+  return {
+    due: date(card.due),
+    stability: card.stability,
+    difficulty: card.difficulty,
+    elapsed_days: card.elapsed_days,
+    scheduled_days: card.scheduled_days,
+    reps: card.reps,
+    lapses: card.lapses,
+    learning_steps: card.learning_steps,
+    state: card.state,
+    last_review: date(card.last_review),
+  };
+}
+
+// A step that leaves the card it is given as it was: it steps a copy.
+const copying =
+  (step: StepCard): NextCard =>
+  (card, at, grade) => {
+    const next = copyOfCard(card);
+    step(next, at, grade);
+    return next;
+  };
+
+// A review with the scheduler's default parameters (short-term learning
+// steps of 1 and 10 minutes, relearning of 10, no fuzz, at most 36,500 days,
+// a retention of 0.9), made on the card itself or on a copy.
+export const stepCard: StepCard = cardStepFor();
+export const nextCard: NextCard = copying(stepCard);

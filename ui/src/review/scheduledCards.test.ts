@@ -53,6 +53,15 @@ describe.each(Object.entries(sessions))("ScheduledCards %s", (_session, computed
     expect(computed("s", first).dueAt("s", listed(reviews))).toBe(fresh(reviews));
   });
 
+  // A computation dropped half way (a newer one replaced it) leaves the
+  // kept card as it was, though it went on from it.
+  it("keeps a card as it was after a feed that went on from it and was dropped", () => {
+    const cards = computed("s", first);
+    cards.feed("s").addAll(listed([...first, review(9, Rating.Again)]));
+    const later = [...first, review(20)];
+    expect(cards.dueAt("s", listed(later))).toBe(fresh(later));
+  });
+
   it("keeps the cards of different keys apart", () => {
     const cards = computed("a", first);
     const failed = [review(0, Rating.Again)];

@@ -1,5 +1,5 @@
 import { type Card, createEmptyCard, type Grade } from "ts-fsrs";
-import { nextCard } from "./nextCard";
+import { copyOfCard, stepCard } from "./nextCard";
 import { FingerprintHash } from "./reviewsFingerprint";
 
 // A sentence's reviews as the scheduler takes them, oldest first: the time and
@@ -145,13 +145,17 @@ export class ReviewFeed {
     return this.hash.value();
   }
 
+  // The card made so far is the feed's own, stepped in place.
   private feed(at: number, grade: Grade): void {
-    this.made = nextCard(this.made ?? emptyCardAt(at), at, grade);
+    this.made ??= emptyCardAt(at);
+    stepCard(this.made, at, grade);
   }
 
-  // The kept card holds: the reviews after its own go on from it.
+  // The kept card holds: the reviews after its own go on from a copy of it
+  // (the kept card stays as it is until this feed's card replaces it).
   private goOnFromKept(kept: KeptCard): void {
-    this.made = this.keptCard ?? kept.card();
+    const card = this.keptCard ?? kept.card();
+    this.made = card && copyOfCard(card);
     this.unreadable = this.made === undefined;
   }
 

@@ -79,3 +79,29 @@ export function studyLogClient(
       ),
   };
 }
+
+// A part of the log as the record page's query answers it through the
+// bridge: one row of packed columns (the numbers joined by commas, an empty
+// value for null and NULL for a null playback rate, the texts as JSON
+// arrays), the records in the order given.
+export function packedRecordAnswer(records: readonly LoggedRecord[]): object[] {
+  const numbers = (value: (record: LoggedRecord) => number | null | undefined, nullText = "") =>
+    records.length === 0
+      ? null
+      : records.map((record) => String(value(record) ?? nullText)).join(",");
+  return [
+    {
+      count: records.length,
+      id: numbers(({ id }) => id),
+      file_path: JSON.stringify(records.map(({ filePath }) => filePath)),
+      sentence_id: JSON.stringify(records.map(({ sentenceId }) => sentenceId)),
+      hint_count: numbers(({ hintCount }) => hintCount),
+      audio_count: numbers(({ audioCount }) => audioCount),
+      duration_ms: numbers(({ durationMs }) => durationMs),
+      created_at: numbers(({ createdAt }) => createdAt),
+      mistake_count: numbers(({ mistakeCount }) => mistakeCount),
+      playback_rate: numbers(({ playbackRate }) => playbackRate, "NULL"),
+      phrase_pauses: numbers(({ phrasePauses }) => phrasePauses),
+    },
+  ];
+}
