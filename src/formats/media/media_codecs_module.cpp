@@ -11,7 +11,11 @@ namespace {
 
 std::string dl_reason() {
   const char* reason = dlerror();
-  return reason ? reason : "unknown reason";
+  std::string text = reason ? reason : "unknown reason";
+  // glibc keeps the message for the thread until it is asked again; asked
+  // again, it frees it (a thread that never asks would keep it to its end).
+  dlerror();
+  return text;
 }
 
 std::filesystem::path executable_dir() {
