@@ -44,6 +44,8 @@ add_custom_command(OUTPUT ${DESKTOP_OUT}/changelog.gz
 add_custom_target(desktop_files ALL DEPENDS ${DESKTOP_FILES})
 
 install(TARGETS app-quillora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Where the executable looks for it: ../lib/quillora from its own folder.
+install(TARGETS quillora_media_codecs LIBRARY DESTINATION lib/quillora)
 install(FILES ${DESKTOP_OUT}/${QUILLORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${DESKTOP_OUT}/${QUILLORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${APP_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps

@@ -38,6 +38,8 @@ PREFIX="$WORK/prefix"
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1
 check "cmake --install into a temporary prefix" test -x "$PREFIX/bin/app-quillora"
 check "only the application executable is installed in bin" only_file_in "$PREFIX/bin" app-quillora
+# The executable loads it from ../lib/quillora when media is first used.
+check "the media codecs module is installed in lib/quillora" only_file_in "$PREFIX/lib/quillora" libquillora-media.so
 ENTRY="$PREFIX/share/applications/$APP_ID.desktop"
 METAINFO="$PREFIX/share/metainfo/$APP_ID.metainfo.xml"
 check "desktop-file-validate accepts the entry" desktop-file-validate "$ENTRY"
@@ -64,8 +66,9 @@ check "scripts/build-deb.sh builds quillora_${VERSION}_amd64.deb" test -f "$DEB"
 dpkg-deb --info "$DEB" >"$WORK/info" 2>&1
 dpkg-deb --contents "$DEB" >"$WORK/contents" 2>&1
 depends=$(sed -n 's/^ Depends: //p' "$WORK/info")
-for dependency in libgtk-3-0 libwebkit2gtk-4.1-0 libsqlite3-0 speech-dispatcher speech-dispatcher-espeak-ng \
-  fonts-noto-cjk; do
+# FFmpeg's and LAME's packages come from the media codecs module, which the executable does not link.
+for dependency in libgtk-3-0 libwebkit2gtk-4.1-0 libsqlite3-0 libavformat59 libavcodec59 libmp3lame0 \
+  speech-dispatcher speech-dispatcher-espeak-ng fonts-noto-cjk; do
   check "the package depends on $dependency" grep -qE "(^|, )$dependency( |,|$)" <<<"$depends"
 done
 check "the package's section is education" grep -qx " Section: education" "$WORK/info"
@@ -75,11 +78,15 @@ check "every packaged file is under /usr" bash -c '! awk "{print \$6}" "$1" | gr
 check "no devhost, test, build or source file is packaged" \
   bash -c '! grep -Ei "devhost|test|bench|fuzz|cmake|\.(o|a|cpp|hpp|h|ts|tsx)$" "$1"' _ "$WORK/contents"
 check "the copyright file is packaged" grep -q " \./usr/share/doc/quillora/copyright$" "$WORK/contents"
+check "the media codecs module is packaged" grep -q " \./usr/lib/quillora/libquillora-media\.so$" "$WORK/contents"
 
 # ---- The unpacked executable.
 UNPACKED="$WORK/root"
 dpkg-deb -x "$DEB" "$UNPACKED"
 APP="$UNPACKED/usr/bin/app-quillora"
+MODULE="$UNPACKED/usr/bin/../lib/quillora/libquillora-media.so"
+check "the unpacked executable has its media codecs module where it looks" test -f "$MODULE"
+check "every library the module needs is installed" bash -c '! ldd "$1" | grep -q "not found"' _ "$MODULE"
 TEST_HOME="$WORK/home"
 mkdir -p "$TEST_HOME" "$SHOTS"
 start_app "$WORK/unpacked.log"

@@ -169,10 +169,11 @@ DevhostProcess& DevhostProcess::operator=(DevhostProcess&& other) noexcept {
 DevhostProcess::~DevhostProcess() { stop(); }
 
 DevhostProcess DevhostProcess::launch(const std::vector<std::string>& flags, const std::filesystem::path& home,
-                                      const std::map<std::string, std::string>& extra_env) {
+                                      const std::map<std::string, std::string>& extra_env,
+                                      const std::filesystem::path& program) {
   auto state = std::make_unique<State>();
 
-  std::vector<std::string> args{QUILLORA_DEVHOST_PATH};
+  std::vector<std::string> args{program.string()};
   args.insert(args.end(), flags.begin(), flags.end());
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -218,8 +219,9 @@ DevhostProcess DevhostProcess::launch(const std::vector<std::string>& flags, con
 }
 
 DevhostProcess DevhostProcess::start(const std::vector<std::string>& flags, const std::filesystem::path& home,
-                                     const std::map<std::string, std::string>& extra_env) {
-  DevhostProcess process = launch(flags, home, extra_env);
+                                     const std::map<std::string, std::string>& extra_env,
+                                     const std::filesystem::path& program) {
+  DevhostProcess process = launch(flags, home, extra_env, program);
   if (!process.wait_until_listening()) {
     std::string err = process.stderr_text();
     process.stop();

@@ -51,12 +51,15 @@ class DevhostProcess {
 
   // Starts the devhost and waits for its "listening on ..." line; throws
   // std::runtime_error (with what it wrote to standard error) when it exits
-  // or stays silent for 30 seconds instead.
+  // or stays silent for 30 seconds instead. `program`: a copy of the devhost
+  // elsewhere, for tests of what it finds beside itself.
   static DevhostProcess start(const std::vector<std::string>& flags, const std::filesystem::path& home,
-                              const std::map<std::string, std::string>& extra_env = {});
+                              const std::map<std::string, std::string>& extra_env = {},
+                              const std::filesystem::path& program = QUILLORA_DEVHOST_PATH);
   // Starts it without waiting, for tests of start-up failures; see wait_for_exit.
   static DevhostProcess launch(const std::vector<std::string>& flags, const std::filesystem::path& home,
-                               const std::map<std::string, std::string>& extra_env = {});
+                               const std::map<std::string, std::string>& extra_env = {},
+                               const std::filesystem::path& program = QUILLORA_DEVHOST_PATH);
 
   DevhostProcess(DevhostProcess&&) noexcept;
   DevhostProcess& operator=(DevhostProcess&&) noexcept;

@@ -97,6 +97,8 @@ CreationError media_open_error(const MediaAudioReader::OpenError& error) {
       return {"この音声・動画には音声がありません。"};
     case MediaAudioReader::OpenFailure::NoDecoder:
       break;
+    case MediaAudioReader::OpenFailure::NoCodecs:
+      return {"音声・動画を読む部品を読み込めません。インストールをやり直してください (" + error.details + ")。"};
   }
   return {"この音声・動画の音声の形式には対応していません (" + error.details + ")。"};
 }

@@ -1,6 +1,7 @@
 // The audio of a recording or a video file, decoded as a stream with FFmpeg's
 // libraries (libavformat, libavcodec, libswresample) into mono float samples
 // at a rate MP3 can carry: memory stays the same however long the file is.
+// The decoding itself is the media codecs module's, loaded on the first open.
 #pragma once
 
 #include <cstddef>
@@ -12,16 +13,15 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "formats/media/media_codecs.hpp"
 
 namespace quillora {
 
 class MediaAudioReader {
  public:
-  enum class OpenFailure { NotMedia, NoAudio, NoDecoder };
-  struct OpenError {
-    OpenFailure failure;
-    std::string details;
-  };
+  // NoCodecs: the media codecs module could not be loaded (details say why).
+  using OpenFailure = MediaOpenFailure;
+  using OpenError = MediaOpenError;
 
   // Opens the file and the best audio stream in it.
   static std::expected<std::unique_ptr<MediaAudioReader>, OpenError> open(const std::filesystem::path& path);
@@ -43,9 +43,8 @@ class MediaAudioReader {
   Result<bool> read(std::vector<float>& out, std::size_t wanted);
 
  private:
-  struct State;
-  explicit MediaAudioReader(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
+  explicit MediaAudioReader(std::unique_ptr<media_codecs::Reader> reader);
+  std::unique_ptr<media_codecs::Reader> reader_;
 };
 
 }  // namespace quillora

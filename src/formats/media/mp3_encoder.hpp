@@ -1,4 +1,5 @@
-// Mono float samples to an MP3 clip with LAME, at a constant bit rate.
+// Mono float samples to an MP3 clip with LAME (in the media codecs module,
+// loaded on first use), at a constant bit rate.
 #pragma once
 
 #include <span>

@@ -6,30 +6,28 @@
 
 #include "hosts/window/bridge_messages.hpp"
 #include "hosts/window/main_loop.hpp"
+#include "hosts/window/scheme_adapter.hpp"
 
 namespace quillora::gtk {
 
-// Both are boxed types with their own reference counts, not GObjects.
-using script_reply_ptr = handle<WebKitScriptMessageReply*, webkit_script_message_reply_unref>;
+// The boxed user script type has its own reference count, not a GObject's.
 using user_script_ptr = handle<WebKitUserScript*, webkit_user_script_unref>;
 
-// The page's pending promise for one message. Used on the main loop only.
-class ScriptReply {
+// The page's pending request for one call. Used on the main loop only.
+class SchemeReply {
  public:
-  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+  explicit SchemeReply(WebKitURISchemeRequest* request) : request_(retain(request)) {}
 
-  void send(const std::string& text) {
-    auto value = adopt(jsc_value_new_string(context_.get(), text.c_str()));
-    webkit_script_message_reply_return_value(reply_.get(), value.get());
-  }
+  void send(std::string text) { finish_scheme_request(request_.get(), std::move(text), "application/json", 200); }
 
  private:
-  script_reply_ptr reply_;
-  object_ptr<JSCContext> context_;
+  object_ptr<WebKitURISchemeRequest> request_;
 };
 
 namespace {
+
+// The view's adapter, found from a scheme request's view.
+constexpr const char* kAdapterKey = "quillora-bridge-adapter";
 
 // Answers one call exactly once. A sync command answers on the main loop
 // before the dispatcher returns; an async one answers from a runtime worker,
@@ -37,18 +35,18 @@ namespace {
 // used and released.
 class ReplySlot {
  public:
-  explicit ReplySlot(std::unique_ptr<ScriptReply> reply)
+  explicit ReplySlot(std::unique_ptr<SchemeReply> reply)
       : reply_(std::move(reply)), main_thread_(std::this_thread::get_id()) {}
 
   ~ReplySlot() {
     if (reply_ && std::this_thread::get_id() != main_thread_) {
-      std::shared_ptr<ScriptReply> orphan(std::move(reply_));
+      std::shared_ptr<SchemeReply> orphan(std::move(reply_));
       post_to_main_loop([orphan]() {});
     }
   }
 
   void deliver(const Outcome& outcome) {
-    std::unique_ptr<ScriptReply> reply;
+    std::unique_ptr<SchemeReply> reply;
     {
       std::lock_guard lock(mutex_);
       reply = std::move(reply_);
@@ -56,20 +54,20 @@ class ReplySlot {
     if (!reply) return;
     std::string text = reply_envelope(outcome);
     if (std::this_thread::get_id() == main_thread_) {
-      reply->send(text);
+      reply->send(std::move(text));
       return;
     }
-    std::shared_ptr<ScriptReply> shared(std::move(reply));
-    post_to_main_loop([shared, text = std::move(text)]() { shared->send(text); });
+    std::shared_ptr<SchemeReply> shared(std::move(reply));
+    post_to_main_loop([shared, text = std::move(text)]() mutable { shared->send(std::move(text)); });
   }
 
  private:
   std::mutex mutex_;
-  std::unique_ptr<ScriptReply> reply_;
+  std::unique_ptr<SchemeReply> reply_;
   std::thread::id main_thread_;
 };
 
-Reply reply_function(std::unique_ptr<ScriptReply> reply) {
+Reply reply_function(std::unique_ptr<SchemeReply> reply) {
   auto slot = std::make_shared<ReplySlot>(std::move(reply));
   return [slot](Outcome outcome) { slot->deliver(outcome); };
 }
@@ -80,7 +78,18 @@ user_script_ptr page_script(const Bridge& bridge) {
                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
 }
 
-std::string detailed_signal() { return "script-message-with-reply-received::" + std::string(kBridgeHandlerName); }
+// The posted text. The body of a page's fetch is held in memory: reading it does not wait.
+std::string request_body(WebKitURISchemeRequest* request) {
+  auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
+  std::string text;
+  if (!body) return text;
+  char buffer[16384];
+  gssize read = 0;
+  while ((read = g_input_stream_read(body.get(), buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(read));
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -91,15 +100,11 @@ BridgeAdapter::BridgeAdapter(WebKitWebView* view, const Bridge& bridge, Window& 
       window_(window) {
   auto script = page_script(bridge_);
   webkit_user_content_manager_add_script(manager_.get(), script.get());
-  std::string name(kBridgeHandlerName);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), name.c_str(), nullptr);
-  message_signal_ = signal_connection(manager_.get(), detailed_signal().c_str(), G_CALLBACK(on_message), this);
+  g_object_set_data(G_OBJECT(view_.get()), kAdapterKey, this);
 }
 
 BridgeAdapter::~BridgeAdapter() {
-  message_signal_.disconnect();
-  std::string name(kBridgeHandlerName);
-  webkit_user_content_manager_unregister_script_message_handler(manager_.get(), name.c_str());
+  g_object_set_data(G_OBJECT(view_.get()), kAdapterKey, nullptr);
   webkit_user_content_manager_remove_all_scripts(manager_.get());
 }
 
@@ -109,21 +114,24 @@ void BridgeAdapter::open() {
   for (auto& call : pending) deliver(std::move(call.text), std::move(call.reply));
 }
 
-gboolean BridgeAdapter::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                   gpointer self) {
-  auto& adapter = *static_cast<BridgeAdapter*>(self);
-  auto pending_reply = std::make_unique<ScriptReply>(reply, jsc_value_get_context(value));
-  // The transport posts JSON text; anything else is not a call of ours.
-  std::string text = jsc_value_is_string(value) ? take_string(jsc_value_to_string(value)) : std::string();
-  if (!adapter.open_) {
-    adapter.pending_.push_back({std::move(text), std::move(pending_reply)});
-  } else {
-    adapter.deliver(std::move(text), std::move(pending_reply));
+void BridgeAdapter::receive(WebKitURISchemeRequest* request) {
+  auto reply = std::make_unique<SchemeReply>(request);
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  auto* adapter = view ? static_cast<BridgeAdapter*>(g_object_get_data(G_OBJECT(view), kAdapterKey)) : nullptr;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (!adapter || !method || std::string_view(method) != "POST") {
+    reply->send(refusal_envelope("bridge call refused: not a call of the application's page"));
+    return;
   }
-  return TRUE;
+  std::string text = request_body(request);
+  if (!adapter->open_) {
+    adapter->pending_.push_back({std::move(text), std::move(reply)});
+  } else {
+    adapter->deliver(std::move(text), std::move(reply));
+  }
 }
 
-void BridgeAdapter::deliver(std::string text, std::unique_ptr<ScriptReply> reply) {
+void BridgeAdapter::deliver(std::string text, std::unique_ptr<SchemeReply> reply) {
   auto message = parse_bridge_message(text);
   if (!message) {
     reply->send(refusal_envelope("bridge call refused: " + message.error()));

@@ -1,5 +1,5 @@
 // What travels between the page's script and the window shell: the message
-// the page posts, the checks before a call reaches the dispatcher, and the
+// the page posts to the application's scheme, the checks before a call reaches the dispatcher, and the
 // reply text the page parses. Pure: no GTK or WebKit here.
 #pragma once
 
@@ -15,20 +15,20 @@
 
 namespace quillora::gtk {
 
-// The name of the script message handler (window.webkit.messageHandlers.<name>).
-inline constexpr std::string_view kBridgeHandlerName = "quillora";
+// The path of the application's scheme the page posts its calls to.
+inline constexpr std::string_view kBridgePath = "/__bridge";
 
-// The transport handed to bridge_script: posts the call as JSON text and
-// parses the reply text as JSON; neither side evaluates what it receives.
-// The handler is taken when the script runs, at document start.
+// The transport handed to bridge_script: posts the call as JSON text to the
+// scheme's bridge path and parses the answer, the reply text, as JSON;
+// neither side evaluates what it receives. fetch is taken when the script
+// runs, at document start.
 inline std::string bridge_transport() {
-  std::string script = "(function () {\n    const handler = window.webkit.messageHandlers.";
-  script += kBridgeHandlerName;
+  std::string script = "(function () {\n    const send = window.fetch.bind(window);\n    const path = ";
+  script += Json(std::string(kBridgePath)).dump();
   script += R"JS(;
-    const post = handler.postMessage.bind(handler);
     return function (command, args, key) {
-      return post(JSON.stringify({ command: command, args: args, key: key }))
-        .then(function (reply) { return JSON.parse(reply); });
+      const call = JSON.stringify({ command: command, args: args, key: key });
+      return send(path, { method: 'POST', body: call }).then(function (answer) { return answer.json(); });
     };
   })())JS";
   return script;

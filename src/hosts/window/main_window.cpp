@@ -47,7 +47,8 @@ MainWindow::MainWindow(GtkApplication* app, const AppDescription& description, W
     : label_(description.window_label),
       window_(retain(GTK_WINDOW(gtk_application_window_new(app)))),
       view_(make_web_view(context)),
-      inspector_(retain(webkit_web_view_get_inspector(view_.get()))) {
+      inspector_(retain(webkit_web_view_get_inspector(view_.get()))),
+      draw_gate_(view_.get()) {
   gtk_window_set_title(window_.get(), description.window_title.c_str());
   gtk_window_set_default_size(window_.get(), description.window_width, description.window_height);
 

@@ -14,6 +14,7 @@
 #include "hosts/window/bridge_adapter.hpp"
 #include "hosts/window/gobject.hpp"
 #include "hosts/window/menu_bar.hpp"
+#include "hosts/window/page_draw_gate.hpp"
 
 namespace quillora::gtk {
 
@@ -52,6 +53,7 @@ class MainWindow final : public Window {
   object_ptr<GtkWindow> window_;
   object_ptr<WebKitWebView> view_;
   object_ptr<WebKitWebInspector> inspector_;
+  PageDrawGate draw_gate_;
   bool alive_ = true;
   bool devtools_open_ = false;
   std::unique_ptr<BridgeAdapter> bridge_;

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "hosts/window/app_uri.hpp"
+#include "hosts/window/bridge_adapter.hpp"
+#include "hosts/window/bridge_messages.hpp"
 #include "hosts/window/gobject.hpp"
 
 namespace quillora::gtk {
@@ -22,7 +24,10 @@ bytes_ptr bytes_of(std::string text) {
   return bytes_ptr(g_bytes_new_with_free_func(raw->data(), raw->size(), delete_string, owned.release()));
 }
 
-void finish(WebKitURISchemeRequest* request, std::string body, const std::string& content_type, int status) {
+}  // namespace
+
+void finish_scheme_request(WebKitURISchemeRequest* request, std::string body, const std::string& content_type,
+                           int status) {
   bytes_ptr bytes = bytes_of(std::move(body));
   auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto response =
@@ -32,14 +37,20 @@ void finish(WebKitURISchemeRequest* request, std::string body, const std::string
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+namespace {
+
 void on_request(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  auto asset = serve_app_uri(uri ? uri : "");
-  if (!asset) {
-    finish(request, "not found", "text/plain", 404);
+  if (app_uri_path(uri ? uri : "") == kBridgePath) {
+    BridgeAdapter::receive(request);
     return;
   }
-  finish(request, std::move(asset->body), asset->content_type, 200);
+  auto asset = serve_app_uri(uri ? uri : "");
+  if (!asset) {
+    finish_scheme_request(request, "not found", "text/plain", 404);
+    return;
+  }
+  finish_scheme_request(request, std::move(asset->body), asset->content_type, 200);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "hosts/window/window_app.hpp"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <expected>
 #include <memory>
@@ -27,6 +29,11 @@ SynthesiserFactory made_before(std::expected<std::unique_ptr<Synthesiser>, Speec
 }  // namespace
 
 void run() {
+  // Two malloc arenas, before any thread exists: glibc's default gives each
+  // new thread an arena of its own (up to eight per core), each keeping its
+  // own free pages, while the threads here mostly wait. Measured, about
+  // 1.5 MiB less resident memory after a start.
+  mallopt(M_ARENA_MAX, 2);
   // The speech service's start (a second or more of work when it is not
   // running yet) waits until the page has drawn its first screen, unless a
   // call needs speech before (a first start's diagnose, with no voices kept).
