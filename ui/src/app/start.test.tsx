@@ -1,15 +1,21 @@
 import { act, screen } from "@testing-library/react";
 import type { Root } from "react-dom/client";
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient, diagnoseQueryKey } from "../client/cachedQueries";
 import { methodQueryKey } from "../client/queryKeys";
 import type { TtsFeature } from "../client/types";
 import { defaultStoredPreferences, fakeClient } from "../test/fakes";
+import { CARDS_STORAGE_KEY } from "../review/cardText";
 import { renderFirstScreen } from "./renderFirstScreen";
 import { readScheduleAfterFirstScreen, start } from "./start";
 
 const readScheduledCards = vi.hoisted(() => vi.fn());
 vi.mock("../review/pageSchedule", () => ({ readScheduledCards }));
+
+// Cards kept by an earlier start: the schedule reads them once the first
+// screen is complete.
+beforeEach(() => localStorage.setItem(CARDS_STORAGE_KEY, "{}"));
+afterEach(() => localStorage.clear());
 
 describe("start", () => {
   const diagnose = () =>
@@ -114,5 +120,19 @@ describe("readScheduleAfterFirstScreen", () => {
     await queryClient.refetchQueries({ queryKey: diagnoseQueryKey }).catch(() => undefined);
     await aWhile();
     expect(readScheduledCards, "read again on a later diagnosis").toHaveBeenCalledTimes(1);
+  });
+
+  it("starts no schedule when no cards are kept", async () => {
+    readScheduledCards.mockClear();
+    localStorage.clear();
+    localStorage.setItem("another key", "{}");
+    const queryClient = createQueryClient();
+    readScheduleAfterFirstScreen(queryClient);
+    await queryClient.fetchQuery({
+      queryKey: diagnoseQueryKey,
+      queryFn: () => Promise.resolve({ version: "0.38.0" }),
+    });
+    await aWhile();
+    expect(readScheduledCards).not.toHaveBeenCalled();
   });
 });

@@ -3,6 +3,7 @@ import { hashKey, type QueryClient } from "@tanstack/react-query";
 import { createBrowserRouter } from "react-router";
 import type { Client } from "../client/Client";
 import { createQueryClient, diagnoseQueryKey } from "../client/cachedQueries";
+import { cardTextKept } from "../review/cardText";
 import { afterNextPaint } from "../shell/afterNextPaint";
 import { App } from "./App";
 import { routes } from "./routes";
@@ -28,16 +29,20 @@ export function start(client: Client): Root {
 // failure) and a frame to draw it. Read any earlier, the schedule's code (the
 // scheduler library with it, loaded apart from the first screen's) and the
 // kept cards would be parsed while the interface takes the first screen over,
-// and hold the badge back. The due lists read the cards themselves if they
-// are asked for first.
+// and hold the badge back. With no cards kept (a new learner, or one who has
+// not yet opened a screen with due counts) there is nothing to read ahead,
+// and the schedule and its worker start with the first due list. The due
+// lists read the cards themselves if they are asked for first.
 export function readScheduleAfterFirstScreen(queryClient: QueryClient): void {
   const cache = queryClient.getQueryCache();
   const diagnoseHash = hashKey(diagnoseQueryKey);
   const stop = cache.subscribe(({ query }) => {
     if (query.queryHash !== diagnoseHash || query.state.status === "pending") return;
     stop();
-    void afterNextPaint()
-      .then(() => import("../review/pageSchedule"))
-      .then((m) => m.readScheduledCards());
+    void afterNextPaint().then(async () => {
+      if (!cardTextKept()) return;
+      const { readScheduledCards } = await import("../review/pageSchedule");
+      readScheduledCards();
+    });
   });
 }

@@ -17,6 +17,21 @@ function pageStorage(): Storage | undefined {
   }
 }
 
+// Whether the page's storage holds the cards' text, read from its keys alone
+// (the text of a long log's cards runs to megabytes).
+export function cardTextKept(): boolean {
+  try {
+    const storage = pageStorage();
+    if (!storage) return false;
+    for (let i = 0; i < storage.length; i++) {
+      if (storage.key(i) === CARDS_STORAGE_KEY) return true;
+    }
+    return false;
+  } catch {
+    return false;
+  }
+}
+
 // The cards' text in the page's local storage, which the window keeps from
 // one start to the next. A failed write (the storage full or refused) leaves
 // no cards behind rather than old ones.
