@@ -14,17 +14,7 @@
 -- Placeholders: afterAt, afterId, lastId and perRead (see README.md in this
 -- folder).
 with part as (
-  select
-    id,
-    file_path,
-    sentence_id,
-    hint_count,
-    audio_count,
-    duration_ms,
-    created_at,
-    mistake_count,
-    playback_rate,
-    phrase_pauses
+  select *
   from study_logs
   where created_at >= {{afterAt}}
     and (created_at > {{afterAt}} or id > {{afterId}})

@@ -15,10 +15,11 @@ import { MemoryModel } from "./memoryModel";
 export type NextCard = (card: Card, at: number, grade: Grade) => Card;
 
 // The same review made on the card itself: `card` becomes the next card, its
-// dates (which must be its own: see copyOfCard) set rather than replaced. Feeding a sentence's whole history this way
-// makes no object a review that lives until the sentence's next one (a new
-// card and its dates would, and over a long log such objects are most of what
-// the page's memory holds while it reads).
+// dates (which must be its own: see copyOfCard) set rather than replaced.
+// Feeding a sentence's whole history this way makes no object a review that
+// lives until the sentence's next one (a new card and its dates would, and
+// over a long log such objects are most of what the page's memory holds
+// while it reads).
 export type StepCard = (card: Card, at: number, grade: Grade) => void;
 
 const DAY_MS = 24 * 60 * 60 * 1000;
