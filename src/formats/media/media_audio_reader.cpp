@@ -21,13 +21,13 @@ int MediaAudioReader::sample_rate() const { return reader_->sample_rate(); }
 std::optional<std::int64_t> MediaAudioReader::duration_ms() const { return reader_->duration_ms(); }
 
 Result<> MediaAudioReader::seek_to_ms(std::int64_t ms) {
-  if (auto failure = reader_->seek_to_ms(ms)) return std::unexpected(Error::io_custom(failure->kind, failure->message));
+  if (auto failure = reader_->seek_to_ms(ms)) return std::unexpected(error_of(*failure));
   return {};
 }
 
 Result<bool> MediaAudioReader::read(std::vector<float>& out, std::size_t wanted) {
   auto more = reader_->read(out, wanted);
-  if (!more) return std::unexpected(Error::io_custom(more.error().kind, more.error().message));
+  if (!more) return std::unexpected(error_of(more.error()));
   return *more;
 }
 

@@ -62,4 +62,6 @@ const std::expected<const media_codecs::Codecs*, std::string>& media_codecs_of_p
   return loaded;
 }
 
+Error error_of(const media_codecs::Failure& failure) { return Error::io_custom(failure.kind, failure.message); }
+
 }  // namespace quillora

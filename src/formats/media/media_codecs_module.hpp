@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/error.hpp"
 #include "formats/media/media_codecs.hpp"
 
 namespace quillora {
@@ -23,5 +24,8 @@ std::expected<const media_codecs::Codecs*, std::string> load_media_codecs(const 
 // The process's module, loaded from beside the executable on the first call;
 // every later call answers what the first one found.
 const std::expected<const media_codecs::Codecs*, std::string>& media_codecs_of_process();
+
+// A failure the module reports, as the I/O error of its kind and message.
+Error error_of(const media_codecs::Failure& failure);
 
 }  // namespace quillora
