@@ -130,12 +130,17 @@ void generate(const std::string& path, const Settings& s) {
   // No ANALYZE: the application never runs it, so the learner's log holds no statistics for the planner.
 }
 
+// How the sqlite3 tool writes the rows: its plain list, or JSON as the bridge sends them.
+enum class ToolOutput { List, Json };
+
 // Wall and processor time of the sqlite3 tool running the SQL `times` times, output discarded.
-Cost sqlite3_tool(const std::string& db_path, const std::string& sql, int times, const std::string& dir) {
+Cost sqlite3_tool(const std::string& db_path, const std::string& sql, int times, const std::string& dir,
+                  ToolOutput output) {
   std::string script_path = dir + "/script.sql";
   {
     std::ofstream script(script_path);
     script << ".output /dev/null\n";
+    if (output == ToolOutput::Json) script << ".mode json\n";
     for (int i = 0; i < times; ++i) script << sql << ";\n";
   }
   auto start = Clock::now();
@@ -283,22 +288,26 @@ int main(int argc, char** argv) {
   CommandEnvConfig config(std::make_unique<ConfigImpl>("/lib", std::nullopt));
   std::printf(
       "\nNow, median of %d runs through fetch_rows_by_query (the command, then the JSON text),\n"
-      "against the sqlite3 tool running the same SQL (its start-up subtracted); wall and processor time.\n\n",
+      "against the sqlite3 tool running the same SQL (its start-up subtracted); wall and processor time;\n"
+      "last, the sqlite3 tool writing the rows as JSON (.mode json), as the command answers them.\n\n",
       s.runs);
-  std::printf("%-42s %5s %10s %9s %10s %10s %10s %7s %7s %10s\n", "query", "rows", "command", "json", "cpu", "sqlite3",
-              "sqlite3cpu", "wall x", "cpu x", "before");
-  const Cost baseline = sqlite3_tool(db_path, "select 1", s.runs, dir);
+  std::printf("%-42s %5s %10s %9s %10s %10s %10s %7s %7s %10s %10s %7s\n", "query", "rows", "command", "json", "cpu",
+              "sqlite3", "sqlite3cpu", "wall x", "cpu x", "before", "sqlite3json", "json x");
+  const Cost baseline = sqlite3_tool(db_path, "select 1", s.runs, dir, ToolOutput::List);
+  const Cost json_baseline = sqlite3_tool(db_path, "select 1", s.runs, dir, ToolOutput::Json);
   for (const Query& q : queries) {
     const std::string sql = testing_support::render_query(q.name, q.args);
     auto timing = time_query(shared_pool, q.name, sql);
     if (!timing) return 1;
-    Cost tool = sqlite3_tool(db_path, sql, s.runs, dir);
+    Cost tool = sqlite3_tool(db_path, sql, s.runs, dir, ToolOutput::List);
+    Cost json_tool = sqlite3_tool(db_path, sql, s.runs, dir, ToolOutput::Json);
     double tool_wall = (tool.wall_ms - baseline.wall_ms) / s.runs;
     double tool_cpu = (tool.cpu_ms - baseline.cpu_ms) / s.runs;
+    double json_tool_wall = (json_tool.wall_ms - json_baseline.wall_ms) / s.runs;
     double ours = timing->command_ms + timing->text_ms;
-    std::printf("%-42s %5zu %8.2fms %7.3fms %8.2fms %8.2fms %8.2fms %6.2fx %6.2fx %8.2fms\n", q.name.c_str(),
-                timing->rows, timing->command_ms, timing->text_ms, timing->cpu_ms, tool_wall, tool_cpu,
-                ours / tool_wall, timing->cpu_ms / tool_cpu, before_ms[q.name]);
+    std::printf("%-42s %5zu %8.2fms %7.3fms %8.2fms %8.2fms %8.2fms %6.2fx %6.2fx %8.2fms %8.2fms %6.2fx\n",
+                q.name.c_str(), timing->rows, timing->command_ms, timing->text_ms, timing->cpu_ms, tool_wall, tool_cpu,
+                ours / tool_wall, timing->cpu_ms / tool_cpu, before_ms[q.name], json_tool_wall, ours / json_tool_wall);
   }
 
   std::vector<double> insert_ms;
