@@ -34,7 +34,8 @@ import tempfile
 import time
 from pathlib import Path
 
-from window_stall_bench import RAIL, close_app, environment, wait_for_window
+from window_stall_bench import (RAIL, built_app, close_app, environment, first_start, processes_of_home,
+                                wait_for_window)
 
 LIBRARIES = 200
 SENTENCES = 100
@@ -56,16 +57,6 @@ def make_libraries(home):
         (folder / library_name(index)).write_text("\n".join(lines) + "\n")
 
 
-def first_start(app, home):
-    """Starts the application once so that it makes its database."""
-    process = subprocess.Popen([app], env=environment(home), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    d, window = wait_for_window(process)
-    if window is None:
-        raise SystemExit("the window did not appear")
-    time.sleep(3)
-    close_app(process, d, window, home)
-
-
 def fill_log(home, records):
     """The n-th record is of library n % 200 and its sentence (n / 200) % 100
     + 1; a fifth mostly revealed, a fifth with replays, a fifth slowed, the
@@ -85,13 +76,9 @@ def fill_log(home, records):
 
 def web_process_of(home):
     """The web process a start under `home` runs, once it is there."""
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
+    for entry in processes_of_home(home):
         try:
-            if (entry / "comm").read_text().strip() != "WebKitWebProces":
-                continue
-            if f"HOME={home}".encode() in (entry / "environ").read_bytes().split(b"\0"):
+            if (entry / "comm").read_text().strip() == "WebKitWebProces":
                 return entry
         except OSError:
             continue
@@ -136,12 +123,8 @@ def one_start(app, home, compositing, span):
 
 
 def main(argv):
-    if len(argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    app = str(Path(argv[1]).resolve() / "app-quillora")
-    if not os.access(app, os.X_OK):
-        print(f"{app} is not built", file=sys.stderr)
+    app = built_app(argv, __doc__)
+    if app is None:
         return 2
     records = int(argv[2]) if len(argv) > 2 else 1_000_000
     starts = int(argv[3]) if len(argv) > 3 else 3

@@ -155,14 +155,23 @@ def environment(home, extra=None):
     return env
 
 
-def end_processes_of_home(home):
-    """Ends what a start left running for its HOME (the speech service)."""
+def processes_of_home(home):
+    """The /proc entries of the processes running with `home` as HOME."""
     for entry in Path("/proc").iterdir():
         if not entry.name.isdigit():
             continue
         try:
             if f"HOME={home}".encode() in (entry / "environ").read_bytes().split(b"\0"):
-                os.kill(int(entry.name), signal.SIGKILL)
+                yield entry
+        except OSError:
+            continue
+
+
+def end_processes_of_home(home):
+    """Ends what a start left running for its HOME (the speech service)."""
+    for entry in processes_of_home(home):
+        try:
+            os.kill(int(entry.name), signal.SIGKILL)
         except OSError:
             continue
 
@@ -188,15 +197,20 @@ def close_app(process, d, window, home):
     end_processes_of_home(home)
 
 
-def make_study_log(app, home, records):
-    """Starts the application once so that it makes its database, then adds
-    the records as a study of five years would have left them."""
+def first_start(app, home):
+    """Starts the application once so that it makes its database."""
     process = subprocess.Popen([app], env=environment(home), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     d, window = wait_for_window(process)
     if window is None:
         raise SystemExit("the window did not appear")
     time.sleep(3)
     close_app(process, d, window, home)
+
+
+def make_study_log(app, home, records):
+    """Starts the application once so that it makes its database, then adds
+    the records as a study of five years would have left them."""
+    first_start(app, home)
     database = Path(home) / ".config" / "com.quillora.app" / "database.db"
     rng = random.Random(1)
     end_ms = int(time.time() * 1000)
@@ -281,13 +295,22 @@ def report(name, measured):
           f"answers over {STALL_GOAL_MS} ms: {over} of {len(ms)}", flush=True)
 
 
-def main(argv):
+def built_app(argv, usage):
+    """The app-quillora of the build folder named first after the script, or
+    nothing (with `usage` or the reason on standard error)."""
     if len(argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
+        print(usage, file=sys.stderr)
+        return None
     app = str(Path(argv[1]).resolve() / "app-quillora")
     if not os.access(app, os.X_OK):
         print(f"{app} is not built", file=sys.stderr)
+        return None
+    return app
+
+
+def main(argv):
+    app = built_app(argv, __doc__)
+    if app is None:
         return 2
     records = int(argv[2]) if len(argv) > 2 else 1_000_000
     with tempfile.TemporaryDirectory() as work:
