@@ -11,12 +11,12 @@ import { firstOf } from "./shell/firstOf";
 // sent it while it was parsed; answered on the native side, apart from the
 // window's thread; the voice list it carries may wait for the speech
 // service): the entry takes that call and draws the badge as soon as it has
-// answered, which completes the first screen. Then it runs the interface, which takes
-// the first screen over. Its code, fetched meanwhile, holds the page's thread
-// for ~100 ms while it is run: an answer arriving then would wait for it, and
-// the badge with it. So the code runs once the badge has been painted, or
-// after at most `answerAwaitedMs` when the answer is slow (on a first start,
-// the speech service is starting).
+// answered, which completes the first screen. Then it runs the interface,
+// which takes the first screen over. Its code, fetched meanwhile, holds the
+// page's thread for ~100 ms while it is run: an answer arriving then would
+// wait for it, and the badge with it. So the code runs once the badge has
+// been painted, or after at most `answerAwaitedMs` when the answer is slow
+// (on a first start, the speech service is starting).
 const answerAwaitedMs = 100;
 
 const client = new CommandClient(
