@@ -643,6 +643,12 @@ TEST(SpeechDispatcherReachability, CreatingFailsOnlyWhenNoServiceListensAndNoneC
   FakeSpeechService service{dir / "speechd.sock"};
   const std::string absent_socket = "unix_socket:" + (dir / "absent.sock").string();
   const std::string missing_program = (dir / "missing-program").string();
+  // With a kept voice list, creating starts no listing and (the first
+  // connection waiting an hour) connects nowhere: a connection counted below
+  // can only be the reachability check's. Without one, the listing started
+  // at creation raced the end of each case to the service.
+  const std::filesystem::path kept_file = dir / "voices.json";
+  ASSERT_TRUE(keep_voices(kept_file, kVoicesKeptEarlier));
   struct Case {
     const char* what;
     std::string address;
@@ -657,7 +663,7 @@ TEST(SpeechDispatcherReachability, CreatingFailsOnlyWhenNoServiceListensAndNoneC
   for (const Case& c : cases) {
     ScopedEnvironment address("SPEECHD_ADDRESS", c.address);
     ScopedEnvironment program("SPEECHD_CMD", c.program);
-    auto created = connect_speech_dispatcher(std::nullopt, std::chrono::hours(1));
+    auto created = connect_speech_dispatcher(kept_file, std::chrono::hours(1));
     EXPECT_EQ(created.has_value(), c.created) << c.what;
     if (!created) {
       EXPECT_NE(created.error().debug.find("is not installed"), std::string::npos) << created.error().debug;
